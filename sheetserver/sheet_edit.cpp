@@ -5,68 +5,90 @@
 namespace sheetserver {
 
 void ReplaceInCells(Worksheet& sheet, std::string_view what, std::string_view replacement) {
-    if (what.empty())
+    // Most replaces find nothing at all: one search of the pool tells.
+    if (what.empty() || sheet.texts.find(what) == std::string::npos)
         return;
-    std::string replaced;
-    for (Row& row : sheet.rows) {
-        for (Cell& cell : row.cells) {
-            std::size_t found = cell.text.find(what);
-            if (found == std::string::npos)
+    if (replacement.size() <= what.size()) {
+        // The texts only shrink: each is rewritten in its own place in the pool.
+        for (Cell& cell : sheet.cells) {
+            char* text = sheet.texts.data() + cell.offset;
+            const std::string_view view(text, cell.size);
+            std::size_t found = view.find(what);
+            if (found == std::string_view::npos)
                 continue;
-            replaced.clear();
-            std::size_t from = 0;
-            for (; found != std::string::npos; found = cell.text.find(what, from)) {
-                replaced.append(cell.text, from, found - from).append(replacement);
+            std::size_t to = found, from = found;
+            for (; found != std::string_view::npos; found = view.find(what, from)) {
+                std::copy(text + from, text + found, text + to);
+                to += found - from;
+                std::copy(replacement.begin(), replacement.end(), text + to);
+                to += replacement.size();
                 from = found + what.size();
             }
-            replaced.append(cell.text, from);
-            cell.text.swap(replaced);
+            std::copy(text + from, text + cell.size, text + to);
+            cell.size = static_cast<std::uint32_t>(to + cell.size - from);
         }
-        std::erase_if(row.cells, [](const Cell& cell) { return cell.text.empty(); });
+        std::erase_if(sheet.cells, [](const Cell& cell) { return cell.size == 0; });
+        return;
     }
-    std::erase_if(sheet.rows, [](const Row& row) { return row.cells.empty(); });
+    std::string texts;
+    texts.reserve(sheet.texts.size());
+    std::vector<Cell> cells;
+    cells.reserve(sheet.cells.size());
+    for (const Cell& cell : sheet.cells) {
+        const std::string_view text = sheet.Text(cell);
+        const std::size_t start = texts.size();
+        std::size_t from = 0;
+        for (std::size_t found = text.find(what); found != std::string_view::npos; found = text.find(what, from)) {
+            texts.append(text.substr(from, found - from)).append(replacement);
+            from = found + what.size();
+        }
+        texts.append(text.substr(from));
+        if (texts.size() > start)
+            cells.push_back({cell.row, cell.column, static_cast<std::uint32_t>(start),
+                             static_cast<std::uint32_t>(texts.size() - start)});
+    }
+    sheet.cells = std::move(cells);
+    sheet.texts = std::move(texts);
 }
 
 bool WriteCsv(const Worksheet& sheet, std::uint64_t maxSize, std::string& out) {
     out.clear();
-    if (sheet.rows.empty())
+    if (sheet.cells.empty())
         return true;
-    const std::uint64_t lastRow = sheet.rows.back().index;
-    std::uint64_t lastColumn = 0, textSize = 0;
-    for (const Row& row : sheet.rows) {
-        lastColumn = std::max<std::uint64_t>(lastColumn, row.cells.back().column);
-        for (const Cell& cell : row.cells)
-            textSize += cell.text.size() * 2 + 2; // at worst every byte a doubled quote
-    }
-    // The separators and line ends alone, then the texts at their worst.
-    const std::uint64_t bound = (lastRow + 1) * (lastColumn + 2) + textSize;
+    const std::uint64_t lastRow = sheet.cells.back().row;
+    std::uint64_t lastColumn = 0;
+    for (const Cell& cell : sheet.cells)
+        lastColumn = std::max<std::uint64_t>(lastColumn, cell.column);
+    // The separators and line ends alone, then the texts at their worst (every byte a quote).
+    const std::uint64_t bound = (lastRow + 1) * (lastColumn + 2) + sheet.texts.size() * 2 + sheet.cells.size() * 2;
     if (bound > maxSize)
         return false;
     out.reserve(static_cast<std::size_t>(bound));
-    const std::string emptyLine(static_cast<std::size_t>(lastColumn), ',');
-    std::uint64_t line = 0;
-    for (const Row& row : sheet.rows) {
-        for (; line < row.index; ++line)
-            out.append(emptyLine).append("\r\n");
-        std::uint64_t column = 0;
-        for (const Cell& cell : row.cells) {
-            out.append(static_cast<std::size_t>(cell.column - column), ',');
-            column = cell.column;
-            if (cell.text.find_first_of(",\"\r\n") == std::string::npos) {
-                out.append(cell.text);
-                continue;
-            }
-            out += '"';
-            for (char c : cell.text) {
-                if (c == '"')
-                    out += '"';
-                out += c;
-            }
-            out += '"';
-        }
+    std::uint64_t row = 0, column = 0;
+    auto endLine = [&] {
         out.append(static_cast<std::size_t>(lastColumn - column), ',').append("\r\n");
-        ++line;
+        ++row;
+        column = 0;
+    };
+    for (const Cell& cell : sheet.cells) {
+        while (row < cell.row)
+            endLine();
+        out.append(static_cast<std::size_t>(cell.column - column), ',');
+        column = cell.column;
+        const std::string_view text = sheet.Text(cell);
+        if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+            out.append(text);
+            continue;
+        }
+        out += '"';
+        for (char c : text) {
+            if (c == '"')
+                out += '"';
+            out += c;
+        }
+        out += '"';
     }
+    endLine();
     return true;
 }
 
