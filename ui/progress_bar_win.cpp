@@ -19,18 +19,15 @@ struct BarState {
     std::int32_t position = 0;
     int clientWidth = 0;
     int drawnWidth = 0;
-    int paints = 0;            // repaints: changes drawn, and paints asked for by the system
-    ULONGLONG lastPresented = 0;
-    bool presenting = false;   // painting only to present what has been drawn
+    int paints = 0; // repaints: changes drawn, and paints asked for by the system
 };
 
-constexpr ULONGLONG kFrameMilliseconds = 16;
-
-// Draws the columns whose state has changed, before returning: a running load holds the
-// thread, so no WM_PAINT would come by itself. Where windows are composed from surfaces (as
-// under Wine) such drawing reaches the screen with the next paint, so a paint of the change
-// follows at most once a frame: every change shows within a frame, and a load does not pay
-// for a full paint at each of the bar's 630 steps.
+// Draws the columns whose state has changed and puts them on the screen, before returning: a
+// running load holds the thread, so no WM_PAINT would come by itself. Where windows are
+// composed from surfaces (as under Wine), drawing reaches the screen when the thread next
+// looks at its input, or 50 ms after the drawing began; a paint does not send it. Asking for a
+// key's state is the cheapest such look: it takes no message from the queue and needs no
+// server call. On Windows the drawing is composed without it, and the look costs nothing.
 void Refresh(HWND bar, BarState& state) {
     const int width = FilledWidth(state.clientWidth, state.minimum, state.maximum, state.position);
     if (width == state.drawnWidth)
@@ -45,15 +42,7 @@ void Refresh(HWND bar, BarState& state) {
     ::ReleaseDC(bar, dc);
     state.drawnWidth = width;
     ++state.paints;
-
-    const ULONGLONG now = ::GetTickCount64();
-    if (now - state.lastPresented >= kFrameMilliseconds) {
-        state.lastPresented = now;
-        state.presenting = true;
-        ::InvalidateRect(bar, &changed, FALSE);
-        ::UpdateWindow(bar);
-        state.presenting = false;
-    }
+    PresentDrawing();
 }
 
 void Paint(HWND bar, BarState& state) {
@@ -70,8 +59,7 @@ void Paint(HWND bar, BarState& state) {
     ::FillRect(dc, &rest, ::GetSysColorBrush(COLOR_BTNFACE));
     ::EndPaint(bar, &paint);
     state.drawnWidth = width;
-    if (!state.presenting)
-        ++state.paints;
+    ++state.paints;
 }
 
 BarState* StateOf(HWND bar) {
@@ -137,6 +125,8 @@ LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 } // namespace
+
+void PresentDrawing() { ::GetAsyncKeyState(VK_ESCAPE); }
 
 HWND CreateProgressBar(HWND parent, const ComponentRecord& record, DWORD commonStyle, HMENU id,
                        HINSTANCE instance) {

@@ -19,6 +19,10 @@ HWND CreateProgressBar(HWND parent, const ComponentRecord& record, DWORD commonS
 void SetProgressBarRange(HWND bar, std::int32_t minimum, std::int32_t maximum);
 void SetProgressBarPosition(HWND bar, std::int32_t position);
 
+// Puts what has been drawn into windows on the screen now, where windows are composed from
+// surfaces (as under Wine) and no message is handled meanwhile.
+void PresentDrawing();
+
 // How often the bar has painted itself since it was created.
 int ProgressBarPaintCount(HWND bar);
 

@@ -37,9 +37,11 @@ bool ProgressWindowControl::ShowProgressWindow() {
     bar_ = form_->Control(Role::ProgressBar);
     maximum_ = 100;
     position_ = 0;
-    // Drawn now, frame and bar included: the caller holds the thread until the load ends.
+    // Drawn now, frame and bar included, and put on the screen: the
+    // caller holds the thread until the load ends.
     ::RedrawWindow(form_->hwnd, nullptr, nullptr,
                    RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PresentDrawing();
     return true;
 }
 

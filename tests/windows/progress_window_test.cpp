@@ -33,16 +33,26 @@ protected:
     ProgressWindowControl progress_;
 };
 
-// Highlighted pixels along the middle row of the bar, read from the screen.
+// Highlighted pixels along the middle row of the bar, read from the screen itself: what the
+// window has drawn, and also what has reached the display.
 int FilledPixels(HWND bar) {
     RECT client{};
     ::GetClientRect(bar, &client);
-    HDC dc = ::GetDC(bar);
+    POINT row{0, client.bottom / 2};
+    ::ClientToScreen(bar, &row);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP strip = ::CreateCompatibleBitmap(screen, client.right, 1);
+    HGDIOBJ old = ::SelectObject(memory, strip);
+    ::BitBlt(memory, 0, 0, client.right, 1, screen, row.x, row.y, SRCCOPY);
     int filled = 0;
     const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
     for (int x = 0; x < client.right; ++x)
-        filled += ::GetPixel(dc, x, client.bottom / 2) == highlight;
-    ::ReleaseDC(bar, dc);
+        filled += ::GetPixel(memory, x, 0) == highlight;
+    ::SelectObject(memory, old);
+    ::DeleteObject(strip);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
     return filled;
 }
 
