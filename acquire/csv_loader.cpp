@@ -1,6 +1,7 @@
 #include "acquire/csv_loader.h"
 
 #include "acquire/csv_text.h"
+#include "acquire/lines_ahead.h"
 #include "acquire/text_file_reader.h"
 
 #include <algorithm>
@@ -17,26 +18,28 @@ void LoadCsvRows(const CsvLoadPorts& ports, const std::string& path, std::int32_
     const std::int32_t fileSize = ports.files.FileSize(path);
     TextFileReader reader(ports.files, path); // closes the file on every way out
 
-    // One line and one field list, their storage reused from line to line.
-    std::string line;
-    std::vector<std::string> fields;
+    // The skipped lines are read and split here, one line and field list reused.
+    std::string skipped;
+    std::vector<std::string> skippedFields;
     for (std::int32_t i = 1; i < firstDataRow; ++i) {
         if (reader.AtEnd())
             return;
-        reader.ReadLine(line);
-        SplitAtSeparator(line, kSeparator, fields);
+        reader.ReadLine(skipped);
+        SplitAtSeparator(skipped, kSeparator, skippedFields);
     }
 
     ports.progress.ShowProgressWindow();
     ports.progress.SetProgressMaximum(fileSize);
     std::int32_t bytesLoaded = 0;
     const std::string missing(kMissingField);
-    while (!reader.AtEnd()) {
-        reader.ReadLine(line);
-        SplitAtSeparator(line, kSeparator, fields);
+    // The rest of the file is read and split on a second thread while this one fills the list.
+    LinesAhead lines(reader, kSeparator);
+    SplitLine line;
+    while (lines.Next(line)) {
+        const std::span<const std::string> fields = line.fields;
         // The running count stays within 32 bits; files of 2 GiB and more are out of range.
         bytesLoaded = static_cast<std::int32_t>(
-            std::min<std::int64_t>(std::int64_t{bytesLoaded} + std::ssize(line), INT32_MAX));
+            std::min<std::int64_t>(std::int64_t{bytesLoaded} + line.length, INT32_MAX));
         const std::size_t n = std::min(columnMap.size(), fields.size());
         ports.progress.SetProgressPosition(bytesLoaded);
         const int row = ports.list.InsertRow();

@@ -189,6 +189,14 @@ int main(int argc, char** argv) {
                 Median(tighter), ours / Median(tighter));
     std::printf("LoadCsvRows median   %.1f ms\n", ours);
     std::printf("ratio                %.3f (target <= 1.15)\n", ours / base);
+    // The machine's speed drifts over seconds: the ratio within each run, where the two
+    // measurements lie close together, is steadier than the ratio of the medians.
+    std::vector<double> perRun;
+    for (std::size_t i = 0; i < load.size() && i < baseline.size(); ++i)
+        perRun.push_back(load[i] / baseline[i]);
+    std::printf("ratio within runs    %.3f (median; lowest %.3f, highest %.3f)\n", Median(perRun),
+                *std::min_element(perRun.begin(), perRun.end()),
+                *std::max_element(perRun.begin(), perRun.end()));
     std::printf("without progress     %.1f ms (ratio %.3f)\n", Median(loadWithoutProgress),
                 Median(loadWithoutProgress) / base);
     std::printf("reading and splitting %.1f ms (no list)\n", Median(readOnly));

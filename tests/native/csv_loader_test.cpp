@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velmora::test {
 namespace {
 
@@ -135,6 +137,61 @@ TEST(LoadCsvRows, ACarriageReturnOnlyFileIsOneLineAndSkipped) {
     t.Load(file);
     EXPECT_TRUE(t.list.rows.empty());
     EXPECT_TRUE(t.progress.calls.empty());
+}
+
+// The lines after the skipped ones are read ahead in batches of a few thousand: every line
+// comes once, in order, across batch ends and when the file ends exactly at one.
+TEST(LoadCsvRows, LargeFilesComeWholeAndInOrder) {
+    struct Case {
+        int lines;
+        bool readError; // the read of the block that holds line 5000 fails
+    };
+    for (const Case c : {Case{4096, false}, Case{8192, false}, Case{10001, false},
+                         Case{10001, true}}) {
+        SCOPED_TRACE(c.lines);
+        std::string file = Header(15);
+        std::int64_t errorAt = 0;
+        for (int i = 1; i <= c.lines; ++i) {
+            if (i == 5000)
+                errorAt = static_cast<std::int64_t>(file.size()) + 3;
+            file += "g" + std::to_string(i) + ",http://x/" + std::to_string(i) + "\r\n";
+        }
+        Loaded t;
+        if (c.readError)
+            t.files.failReadsFrom = errorAt;
+        t.Load(file);
+        // A failed read drops the bytes of the line it was reading, which comes as an empty
+        // row: the rows are the lines that end before the failing 512-byte block, and one more.
+        const auto block = errorAt / 512 * 512;
+        const std::size_t whole =
+            c.readError ? std::count(file.begin(), file.begin() + block, '\n') - 15
+                        : static_cast<std::size_t>(c.lines);
+        ASSERT_EQ(t.list.rows.size(), whole + (c.readError ? 1 : 0));
+        for (std::size_t i = 0; i < whole; i += 997)
+            EXPECT_EQ(t.list.rows[i], (Row{std::to_string(i + 1), "g" + std::to_string(i + 1),
+                                            "http://x/" + std::to_string(i + 1), "", ""}));
+        EXPECT_EQ(t.list.rows[whole - 1][1], "g" + std::to_string(whole));
+        if (c.readError) {
+            EXPECT_EQ(t.list.rows.back(), (Row{std::to_string(whole + 1), "", "", "", ""}));
+        }
+        EXPECT_EQ(t.progress.calls.back(), "destroy");
+    }
+}
+
+// Running out of memory while lines are read ahead reaches the caller as it would have without
+// the second thread, and the file is still closed.
+TEST(LoadCsvRows, AFailureWhileReadingAheadReachesTheCaller) {
+    Loaded t;
+    std::string file = Header(15);
+    for (int i = 0; i < 9000; ++i)
+        file += "game,link\n";
+    t.files.files["t.csv"] = file;
+    t.files.failReadsFrom = static_cast<std::int64_t>(file.size()) - 100;
+    t.files.throwOnFailedRead = true;
+    EXPECT_THROW(LoadCsvRows({t.list, t.progress, t.files}, "t.csv", 16, kColumnMap),
+                 std::bad_alloc);
+    EXPECT_EQ(t.files.stats.open, 0);
+    EXPECT_GT(t.list.rows.size(), 8000u);
 }
 
 } // namespace

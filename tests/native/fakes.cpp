@@ -1,5 +1,7 @@
 #include "tests/native/fakes.h"
 
+#include <new>
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,8 +20,11 @@ public:
         owner_.stats.largestRead = std::max(owner_.stats.largestRead, size);
         const std::int64_t count =
             std::min<std::int64_t>(size, static_cast<std::int64_t>(data_.size()) - position_);
-        if (owner_.failReadsFrom >= 0 && position_ + count > owner_.failReadsFrom)
+        if (owner_.failReadsFrom >= 0 && position_ + count > owner_.failReadsFrom) {
+            if (owner_.throwOnFailedRead)
+                throw std::bad_alloc();
             return -1;
+        }
         if (count <= 0)
             return 0;
         std::memcpy(buffer, data_.data() + position_, static_cast<std::size_t>(count));

@@ -22,6 +22,7 @@ public:
 
     std::map<std::string, std::string> files;
     std::int64_t failReadsFrom = -1; // reads that reach this offset fail
+    bool throwOnFailedRead = false;  // ... by throwing, as running out of memory would
     std::string tempFolder = "C:\\Temp\\";
     std::vector<std::string> deleted;
     Stats stats;
