@@ -172,10 +172,18 @@ int main(int argc, char** argv) {
         },
     };
     constexpr int kMeasurements = static_cast<int>(std::size(measurements));
-    for (int run = 0; run < runs; ++run) {
+    // A first round, not counted, grows the heaps that the list and the loader then reuse:
+    // otherwise whichever measurement comes first pays for it alone.
+    for (int run = -1; run < runs; ++run) {
         for (int k = 0; k < kMeasurements; ++k)
-            measurements[(run + k) % kMeasurements]();
+            measurements[(run + 1 + k) % kMeasurements]();
         ProcessPendingMessages();
+        if (run < 0) {
+            for (auto* times : {&baseline, &tighter, &load, &timedLoad, &loadWithoutProgress,
+                                &readOnly})
+                times->clear();
+            timedProgress.show = timedProgress.positions = timedProgress.other = 0;
+        }
     }
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
