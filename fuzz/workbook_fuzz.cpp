@@ -4,9 +4,11 @@
 // Reading must end, and never produce more than the caps allow.
 #include "sheetserver/sheet_edit.h"
 #include "sheetserver/workbook_reader.h"
+#include "sheetserver/xml_scanner.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -68,6 +70,37 @@ constexpr std::string_view kStyles =
     "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
     "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
 
+// Every token of a document with its name or text, up to its end or error.
+std::string Trace(sheetserver::XmlScanner& scanner) {
+    std::string out;
+    for (;;) {
+        const sheetserver::XmlToken token = scanner.Next();
+        out += static_cast<char>('0' + static_cast<int>(token));
+        if (token == sheetserver::XmlToken::End || token == sheetserver::XmlToken::Error)
+            return out;
+        if (token == sheetserver::XmlToken::Text) {
+            if (!scanner.AppendText(out))
+                out += '!';
+        } else {
+            out.append(scanner.Name());
+        }
+        out += '\0';
+    }
+}
+
+// The scanner gives the same tokens whether the document is held whole or read in pieces.
+void CheckPieces(std::string_view xml, std::size_t piece) {
+    sheetserver::XmlScanner whole(xml);
+    std::size_t at = 0;
+    sheetserver::XmlScanner pieces([&](char* out, std::size_t n) {
+        const std::size_t count = std::min({n, piece, xml.size() - at});
+        std::copy_n(xml.data() + at, count, out);
+        at += count;
+        return count;
+    });
+    Check(Trace(whole) == Trace(pieces));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -77,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zip = input;
     } else {
         const std::size_t split = std::min(input.find('\0'), input.size());
+        CheckPieces(input.substr(0, split), 1 + (size == 0 ? 0 : data[size - 1] % 7));
         zip = StoredZip({{"xl/workbook.xml", kWorkbook},
                          {"xl/_rels/workbook.xml.rels", kRelationships},
                          {"xl/styles.xml", kStyles},

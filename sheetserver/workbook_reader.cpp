@@ -169,10 +169,10 @@ struct SharedStrings {
     std::size_t size() const { return spans.size(); }
 };
 
-bool ReadSharedStrings(std::string_view xml, SharedStrings& strings) {
-    strings.pool.reserve(xml.size());
-    strings.spans.reserve(xml.size() / 32);
-    XmlScanner scanner(xml);
+// `size` is the part's size, for reserving: generous reservations cost address space only.
+bool ReadSharedStrings(XmlScanner& scanner, std::uint64_t size, SharedStrings& strings) {
+    strings.pool.reserve(size);
+    strings.spans.reserve(size / 32);
     std::string text;
     return ReadRuns(scanner, "si", text, [&](std::string& item) {
         strings.spans.emplace_back(static_cast<std::uint32_t>(strings.pool.size()),
@@ -253,8 +253,7 @@ public:
     // Whether the cells came in order; if not, Normalise has to follow.
     bool Ordered() const { return ordered_; }
 
-    bool Read(std::string_view xml, Worksheet& sheet) {
-        XmlScanner scanner(xml);
+    bool Read(XmlScanner& scanner, Worksheet& sheet) {
         bool& ordered = ordered_;
         for (;;) {
             switch (scanner.Next()) {
@@ -518,44 +517,49 @@ bool ReadWorkbook(std::string_view data, std::uint64_t maxUnpacked, Workbook& bo
     }
     // The first sheet, usually the largest part, is unpacked and read on a second thread while
     // the shared strings are read here; its shared-string cells get their texts afterwards.
+    // Both are parsed as they unpack, a window at a time.
     std::uint64_t textBudget = maxUnpacked; // the worker's alone until it has been joined
     std::string firstSheetName;
     if (const auto target = parts.targets.find(parts.sheets[0].relationId); target != parts.targets.end())
         firstSheetName = target->second;
     Worksheet firstSheet;
-    enum class Outcome { Read, Missing, Malformed } firstOutcome = Outcome::Missing;
+    enum class Outcome { Read, Damaged, Malformed } firstOutcome = Outcome::Damaged;
     bool firstOrdered = true;
+    const auto reserve = [&](Worksheet& sheet, std::uint64_t size) {
+        // Generous reservations cost address space only, and spare the copies of growing: a
+        // cell takes at least 20 bytes of XML.
+        sheet.texts.reserve(std::min(size, textBudget));
+        sheet.cells.reserve(size / 20);
+    };
     std::jthread reading;
     if (!firstSheetName.empty())
         reading = std::jthread([&] {
             try {
-                Bytes bytes;
-                if (!zip.Extract(firstSheetName, bytes))
+                EntryStream stream;
+                if (!zip.Open(firstSheetName, stream))
                     return;
-                const std::string_view sheetXml = bytes.View();
-                firstSheet.texts.reserve(std::min<std::uint64_t>(sheetXml.size(), textBudget));
-                firstSheet.cells.reserve(sheetXml.size() / 64);
+                reserve(firstSheet, zip.DeclaredSize(firstSheetName));
+                XmlScanner scanner([&](char* out, std::size_t n) { return stream.Read(out, n); });
                 SheetReader reader(nullptr, dateStyles, parts.system1904, textBudget);
-                firstOutcome = reader.Read(sheetXml, firstSheet) ? Outcome::Read : Outcome::Malformed;
+                const bool read = reader.Read(scanner, firstSheet);
+                firstOutcome = !stream.Complete() ? Outcome::Damaged
+                               : read             ? Outcome::Read
+                                                  : Outcome::Malformed;
                 firstOrdered = reader.Ordered();
             } catch (const std::bad_alloc&) {
                 firstOutcome = Outcome::Malformed;
             }
         });
-    // One buffer, as large as the largest other part, serves them in turn.
-    std::uint64_t largest = 0;
-    for (const auto& [id, name] : parts.targets)
-        if (name != firstSheetName)
-            largest = std::max(largest, zip.DeclaredSize(name));
-    if (largest > part.capacity && largest <= maxUnpacked) {
-        part.data.reset(new char[largest]);
-        part.capacity = largest;
-    }
     SharedStrings strings;
     if (!parts.sharedStrings.empty() && zip.Contains(parts.sharedStrings)) {
-        if (!extract(parts.sharedStrings, xml))
-            return false;
-        if (!ReadSharedStrings(xml, strings))
+        EntryStream stream;
+        if (!zip.Open(parts.sharedStrings, stream))
+            return unreadable(parts.sharedStrings);
+        XmlScanner scanner([&](char* out, std::size_t n) { return stream.Read(out, n); });
+        const bool read = ReadSharedStrings(scanner, zip.DeclaredSize(parts.sharedStrings), strings);
+        if (!stream.Complete())
+            return unreadable(parts.sharedStrings);
+        if (!read)
             return malformed(parts.sharedStrings);
     }
     for (const SheetEntry& entry : parts.sheets) {
@@ -570,7 +574,7 @@ bool ReadWorkbook(std::string_view data, std::uint64_t maxUnpacked, Workbook& bo
         if (&entry == &parts.sheets[0]) {
             if (reading.joinable())
                 reading.join();
-            if (firstOutcome == Outcome::Missing)
+            if (firstOutcome == Outcome::Damaged)
                 return unreadable(firstSheetName);
             if (firstOutcome == Outcome::Malformed || !SheetReader::Resolve(firstSheet, strings, textBudget)) {
                 error = malformedSheet;
@@ -581,11 +585,10 @@ bool ReadWorkbook(std::string_view data, std::uint64_t maxUnpacked, Workbook& bo
         } else {
             if (!extract(target->second, xml))
                 return false;
-            // Generous reservations cost address space only, and spare the copies of growing.
-            sheet.texts.reserve(std::min<std::uint64_t>(xml.size(), textBudget));
-            sheet.cells.reserve(xml.size() / 64);
+            reserve(sheet, xml.size());
+            XmlScanner scanner(xml);
             SheetReader reader(&strings, dateStyles, parts.system1904, textBudget);
-            if (!reader.Read(xml, sheet)) {
+            if (!reader.Read(scanner, sheet)) {
                 error = malformedSheet;
                 return false;
             }

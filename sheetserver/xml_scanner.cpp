@@ -3,7 +3,7 @@
 #include "sheetserver/utf8.h"
 
 #include <array>
-
+#include <cstring>
 
 namespace sheetserver {
 namespace {
@@ -77,9 +77,44 @@ bool DecodeXmlText(std::string_view raw, std::string& out) {
     }
 }
 
+namespace {
+
+constexpr std::size_t kFirstWindow = 128 * 1024;
+
+} // namespace
+
 XmlScanner::XmlScanner(std::string_view document) : doc_(document) {
     if (doc_.substr(0, 3) == "\xEF\xBB\xBF")
         at_ = 3;
+}
+
+XmlScanner::XmlScanner(XmlSource source) : source_(std::move(source)) {
+    window_.reset(new char[kFirstWindow]);
+    windowSize_ = kFirstWindow;
+    doc_ = {window_.get(), 0};
+    while (source_ && doc_.size() < 3)
+        More();
+    if (doc_.substr(0, 3) == "\xEF\xBB\xBF")
+        at_ = 3;
+}
+
+void XmlScanner::More() {
+    if (!source_)
+        return;
+    const std::size_t keep = doc_.size() - at_;
+    if (keep > windowSize_ / 2) { // one token fills the window: a larger one
+        auto larger = std::make_unique<char[]>(windowSize_ * 2);
+        std::memcpy(larger.get(), doc_.data() + at_, keep);
+        window_ = std::move(larger);
+        windowSize_ *= 2;
+    } else if (at_ > 0) {
+        std::memmove(window_.get(), doc_.data() + at_, keep);
+    }
+    const std::size_t got = source_(window_.get() + keep, windowSize_ - keep);
+    if (got == 0)
+        source_ = nullptr;
+    doc_ = {window_.get(), keep + got};
+    at_ = 0;
 }
 
 XmlToken XmlScanner::Fail() {
@@ -87,52 +122,79 @@ XmlToken XmlScanner::Fail() {
     return XmlToken::Error;
 }
 
+std::optional<XmlToken> XmlScanner::Short() {
+    if (Complete())
+        return Fail();
+    return std::nullopt;
+}
+
 XmlToken XmlScanner::Next() {
     if (failed_)
         return XmlToken::Error;
     if (pendingEnd_) {
         pendingEnd_ = false;
-        open_.pop_back();
+        openNames_.resize(openStarts_.back());
+        openStarts_.pop_back();
         return XmlToken::EndTag;
     }
     for (;;) {
-        if (at_ >= doc_.size())
-            return open_.empty() ? XmlToken::End : Fail();
+        if (at_ >= doc_.size()) {
+            if (!Complete()) {
+                More();
+                continue;
+            }
+            return openStarts_.empty() ? XmlToken::End : Fail();
+        }
+        std::optional<XmlToken> token;
         if (doc_[at_] != '<') {
-            const std::size_t lt = doc_.find('<', at_);
-            text_ = doc_.substr(at_, lt == std::string_view::npos ? std::string_view::npos : lt - at_);
-            at_ = lt == std::string_view::npos ? doc_.size() : lt;
-            textIsRaw_ = false;
-            return XmlToken::Text;
+            token = ScanText();
+        } else if (at_ + 1 >= doc_.size()) {
+            token = Short();
+        } else if (doc_[at_ + 1] == '!' || doc_[at_ + 1] == '?') {
+            token = ScanMarkup();
+            if (token == XmlToken::End)
+                continue; // a comment or processing instruction
+        } else {
+            token = ScanTag();
         }
-        if (at_ + 1 < doc_.size() && (doc_[at_ + 1] == '!' || doc_[at_ + 1] == '?')) {
-            const XmlToken token = ScanMarkup();
-            if (token != XmlToken::End)
-                return token; // Text for CDATA, or Error
-            continue;         // a comment or processing instruction
-        }
-        return ScanTag();
+        if (token)
+            return *token;
+        More(); // the token may go on past the window: scanned again with more
     }
 }
 
+std::optional<XmlToken> XmlScanner::ScanText() {
+    const std::size_t lt = doc_.find('<', at_);
+    if (lt == std::string_view::npos && !Complete())
+        return std::nullopt;
+    text_ = doc_.substr(at_, lt == std::string_view::npos ? std::string_view::npos : lt - at_);
+    at_ = lt == std::string_view::npos ? doc_.size() : lt;
+    textIsRaw_ = false;
+    return XmlToken::Text;
+}
+
 // Comments, processing instructions and CDATA; End means "skipped".
-XmlToken XmlScanner::ScanMarkup() {
+std::optional<XmlToken> XmlScanner::ScanMarkup() {
     const std::string_view rest = doc_.substr(at_);
-    auto skipTo = [&](std::string_view close, std::size_t from) {
+    if (rest.size() < 9 && !Complete())
+        return std::nullopt; // "<![CDATA[" is the longest opening to tell apart
+    auto skipTo = [&](std::string_view close, std::size_t from) -> std::optional<XmlToken> {
         const std::size_t found = rest.find(close, from);
         if (found == std::string_view::npos)
-            return false;
+            return Short();
         at_ += found + close.size();
-        return true;
+        return XmlToken::End;
     };
     if (rest.substr(0, 2) == "<?")
-        return skipTo("?>", 2) ? XmlToken::End : Fail();
+        return skipTo("?>", 2);
     if (rest.substr(0, 4) == "<!--")
-        return skipTo("-->", 4) ? XmlToken::End : Fail();
+        return skipTo("-->", 4);
     if (rest.substr(0, 9) == "<![CDATA[") {
-        const std::size_t close = rest.find("]]>", 9);
-        if (close == std::string_view::npos || open_.empty())
+        if (openStarts_.empty())
             return Fail();
+        const std::size_t close = rest.find("]]>", 9);
+        if (close == std::string_view::npos)
+            return Short();
         text_ = rest.substr(9, close - 9);
         textIsRaw_ = true;
         at_ += close + 3;
@@ -141,7 +203,7 @@ XmlToken XmlScanner::ScanMarkup() {
     return Fail(); // <!DOCTYPE and every other declaration
 }
 
-XmlToken XmlScanner::ScanTag() {
+std::optional<XmlToken> XmlScanner::ScanTag() {
     std::size_t p = at_ + 1;
     const bool closing = p < doc_.size() && doc_[p] == '/';
     if (closing)
@@ -149,23 +211,30 @@ XmlToken XmlScanner::ScanTag() {
     const std::size_t nameStart = p;
     while (p < doc_.size() && IsNameChar(doc_[p]))
         ++p;
+    if (p >= doc_.size())
+        return Short();
     const std::string_view fullName = doc_.substr(nameStart, p - nameStart);
     if (fullName.empty())
         return Fail();
     attributes_.clear();
+    bool empty = false;
     for (;;) {
         while (p < doc_.size() && IsSpace(doc_[p]))
             ++p;
         if (p >= doc_.size())
-            return Fail();
+            return Short();
         if (doc_[p] == '>') {
             ++p;
             break;
         }
-        if (!closing && doc_[p] == '/' && p + 1 < doc_.size() && doc_[p + 1] == '>') {
-            p += 2;
-            pendingEnd_ = true;
-            break;
+        if (!closing && doc_[p] == '/') {
+            if (p + 1 >= doc_.size())
+                return Short();
+            if (doc_[p + 1] == '>') {
+                p += 2;
+                empty = true;
+                break;
+            }
         }
         if (closing)
             return Fail();
@@ -173,18 +242,24 @@ XmlToken XmlScanner::ScanTag() {
         while (p < doc_.size() && IsNameChar(doc_[p]))
             ++p;
         const std::string_view attributeName = doc_.substr(attributeStart, p - attributeStart);
+        if (attributeName.empty())
+            return Fail();
         while (p < doc_.size() && IsSpace(doc_[p]))
             ++p;
-        if (attributeName.empty() || p >= doc_.size() || doc_[p] != '=')
+        if (p >= doc_.size())
+            return Short();
+        if (doc_[p] != '=')
             return Fail();
         ++p;
         while (p < doc_.size() && IsSpace(doc_[p]))
             ++p;
-        if (p >= doc_.size() || (doc_[p] != '"' && doc_[p] != '\''))
+        if (p >= doc_.size())
+            return Short();
+        if (doc_[p] != '"' && doc_[p] != '\'')
             return Fail();
         const std::size_t close = doc_.find(doc_[p], p + 1);
         if (close == std::string_view::npos)
-            return Fail();
+            return Short();
         const std::string_view value = doc_.substr(p + 1, close - p - 1);
         if (value.find('<') != std::string_view::npos)
             return Fail();
@@ -194,12 +269,16 @@ XmlToken XmlScanner::ScanTag() {
     at_ = p;
     name_ = LocalName(fullName);
     if (closing) {
-        if (open_.empty() || open_.back() != fullName)
+        if (openStarts_.empty() ||
+            std::string_view(openNames_).substr(openStarts_.back()) != fullName)
             return Fail();
-        open_.pop_back();
+        openNames_.resize(openStarts_.back());
+        openStarts_.pop_back();
         return XmlToken::EndTag;
     }
-    open_.push_back(fullName);
+    openStarts_.push_back(openNames_.size());
+    openNames_.append(fullName);
+    pendingEnd_ = empty;
     return XmlToken::StartTag;
 }
 

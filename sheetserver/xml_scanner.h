@@ -3,6 +3,10 @@
 // character references, so no input can make it fetch or expand anything.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +15,16 @@ namespace sheetserver {
 
 enum class XmlToken { StartTag, EndTag, Text, End, Error };
 
+// Writes up to `capacity` more bytes of a document to `out`; 0 once there are no more.
+using XmlSource = std::function<std::size_t(char* out, std::size_t capacity)>;
+
 class XmlScanner {
 public:
+    // A document held whole; it must outlive the scanner.
     explicit XmlScanner(std::string_view document);
+    // A document read from `source` a window at a time. The window grows only as far as one
+    // token needs; the views that Name and the tokens give last until the next call to Next.
+    explicit XmlScanner(XmlSource source);
 
     // The next token. An empty element gives a StartTag and then its EndTag. Comments and
     // processing instructions are skipped. After End or Error, Next keeps returning it.
@@ -30,7 +41,7 @@ public:
     // the scanner then reports Error from its next call.
     bool AppendText(std::string& out);
 
-    int Depth() const { return static_cast<int>(open_.size()); }
+    int Depth() const { return static_cast<int>(openStarts_.size()); }
 
 private:
     struct RawAttribute {
@@ -38,10 +49,18 @@ private:
         std::string_view value;
     };
 
+    // The scanners of one token give nothing while it may run on past the window's end.
     XmlToken Fail();
-    XmlToken ScanTag();
-    XmlToken ScanMarkup();
+    std::optional<XmlToken> Short();
+    std::optional<XmlToken> ScanText();
+    std::optional<XmlToken> ScanTag();
+    std::optional<XmlToken> ScanMarkup();
+    bool Complete() const { return !source_; }
+    void More(); // moves the rest of the window to its front and reads on after it
 
+    XmlSource source_; // empty once the document is all in the window
+    std::unique_ptr<char[]> window_;
+    std::size_t windowSize_ = 0;
     std::string_view doc_;
     std::size_t at_ = 0;
     std::string_view name_;
@@ -50,7 +69,8 @@ private:
     bool pendingEnd_ = false;    // an empty element's EndTag is due
     bool failed_ = false;
     std::vector<RawAttribute> attributes_;
-    std::vector<std::string_view> open_;
+    std::string openNames_; // the names of the open elements, one after the other
+    std::vector<std::size_t> openStarts_;
 };
 
 // Decodes XML character data with references into UTF-8. False on a malformed reference.

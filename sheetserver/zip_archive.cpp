@@ -108,18 +108,23 @@ bool ZipArchive::Spend(std::uint64_t bytes) {
     return true;
 }
 
-bool ZipArchive::Extract(std::string_view name, Bytes& out) {
-    out.size = 0;
-    const Entry* entry = Find(name);
-    if (!entry)
-        return false;
-    const std::size_t header = entry->headerOffset;
+bool ZipArchive::Packed(const Entry& entry, std::string_view& packed) {
+    const std::size_t header = entry.headerOffset;
     if (std::uint64_t(header) + 30 > data_.size() || U32(data_, header) != kLocalHeader)
         return false;
     const std::uint64_t start = std::uint64_t(header) + 30 + U16(data_, header + 26) + U16(data_, header + 28);
-    if (start + entry->packedSize > data_.size() || !Spend(entry->size))
+    if (start + entry.packedSize > data_.size() || !Spend(entry.size))
         return false;
-    const std::string_view packed = data_.substr(start, entry->packedSize);
+    packed = data_.substr(start, entry.packedSize);
+    return true;
+}
+
+bool ZipArchive::Extract(std::string_view name, Bytes& out) {
+    out.size = 0;
+    const Entry* entry = Find(name);
+    std::string_view packed;
+    if (!entry || !Packed(*entry, packed))
+        return false;
     if (out.capacity < entry->size) {
         out.data.reset(new char[entry->size]);
         out.capacity = entry->size;
@@ -135,6 +140,74 @@ bool ZipArchive::Extract(std::string_view name, Bytes& out) {
     if (!ok)
         out.size = 0;
     return ok;
+}
+
+bool ZipArchive::Open(std::string_view name, EntryStream& stream) {
+    const Entry* entry = Find(name);
+    std::string_view packed;
+    if (!entry || (entry->method != 0 && entry->method != Z_DEFLATED) || !Packed(*entry, packed))
+        return false;
+    stream.declared_ = entry->size;
+    stream.expectedCrc_ = entry->crc;
+    if (entry->method == 0) {
+        if (packed.size() != entry->size)
+            return false;
+        stream.stored_ = packed;
+    } else {
+        auto inflating = std::make_unique<z_stream>();
+        if (::inflateInit2(inflating.get(), -MAX_WBITS) != Z_OK)
+            return false;
+        inflating->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+        inflating->avail_in = static_cast<uInt>(packed.size());
+        stream.inflating_ = std::move(inflating);
+    }
+    stream.state_ = EntryStream::State::Reading;
+    return true;
+}
+
+EntryStream::EntryStream() = default;
+
+EntryStream::~EntryStream() {
+    if (inflating_)
+        ::inflateEnd(inflating_.get());
+}
+
+std::size_t EntryStream::Fail() {
+    state_ = State::Damaged;
+    return 0;
+}
+
+std::size_t EntryStream::Read(char* out, std::size_t capacity) {
+    if (state_ != State::Reading || capacity == 0)
+        return 0;
+    capacity = std::min<std::size_t>(capacity, UINT_MAX);
+    std::size_t got = 0;
+    bool ended = false;
+    if (!inflating_) {
+        got = std::min(capacity, stored_.size());
+        std::copy_n(stored_.data(), got, out);
+        stored_.remove_prefix(got);
+        ended = stored_.empty();
+    } else {
+        inflating_->next_out = reinterpret_cast<Bytef*>(out);
+        inflating_->avail_out = static_cast<uInt>(capacity);
+        const int result = ::inflate(inflating_.get(), Z_NO_FLUSH);
+        got = capacity - inflating_->avail_out;
+        if (result == Z_STREAM_END)
+            ended = true;
+        else if (result != Z_OK || got == 0)
+            return Fail(); // damaged, or packed data that ends before the stream does
+    }
+    produced_ += got;
+    if (produced_ > declared_)
+        return Fail();
+    crc_ = static_cast<std::uint32_t>(::crc32(crc_, reinterpret_cast<const Bytef*>(out), static_cast<uInt>(got)));
+    if (ended) {
+        if (produced_ != declared_ || crc_ != expectedCrc_)
+            return Fail();
+        state_ = State::Complete;
+    }
+    return got;
 }
 
 } // namespace sheetserver

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+struct z_stream_s; // zlib's
+
 namespace sheetserver {
 
 // Bytes that are not zeroed first: an entry is written once, by inflate or a copy. Its
@@ -18,6 +20,36 @@ struct Bytes {
     std::size_t size = 0;
     std::size_t capacity = 0;
     std::string_view View() const { return {data.get(), size}; }
+};
+
+// One entry read in pieces, for parsing while it unpacks: no buffer the size of the entry, and
+// each piece is still in the cache when it is parsed.
+class EntryStream {
+public:
+    EntryStream();
+    ~EntryStream();
+    EntryStream(const EntryStream&) = delete;
+    EntryStream& operator=(const EntryStream&) = delete;
+
+    // Writes the next bytes of the entry, at most `capacity`; 0 at its end or once it has
+    // turned out damaged.
+    std::size_t Read(char* out, std::size_t capacity);
+    // Whether the whole entry came, of its declared size and with its CRC.
+    bool Complete() const { return state_ == State::Complete; }
+
+private:
+    friend class ZipArchive;
+    enum class State { Closed, Reading, Complete, Damaged };
+
+    std::size_t Fail();
+
+    State state_ = State::Closed;
+    std::unique_ptr<::z_stream_s> inflating_; // null for a stored entry
+    std::string_view stored_;               // what a stored entry has still to give
+    std::uint64_t declared_ = 0;
+    std::uint64_t produced_ = 0;
+    std::uint32_t crc_ = 0;
+    std::uint32_t expectedCrc_ = 0;
 };
 
 class ZipArchive {
@@ -37,6 +69,8 @@ public:
     // method other than stored or deflate, or would exceed the budget. Two threads may
     // extract at once.
     bool Extract(std::string_view name, Bytes& out);
+    // The same entry for reading in pieces; false where Extract would fail before unpacking.
+    bool Open(std::string_view name, EntryStream& stream);
 
 private:
     struct Entry {
@@ -48,6 +82,8 @@ private:
     };
 
     const Entry* Find(std::string_view name) const;
+    // The entry's packed bytes, its declared size spent from the budget; false if unusable.
+    bool Packed(const Entry& entry, std::string_view& packed);
 
     bool Spend(std::uint64_t bytes);
 
