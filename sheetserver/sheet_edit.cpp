@@ -1,8 +1,26 @@
 #include "sheetserver/sheet_edit.h"
 
 #include <algorithm>
+#include <array>
 
 namespace sheetserver {
+namespace {
+
+// The bytes that make a CSV field need quotes. A table, because a search for any of a set
+// costs a library call per byte on some platforms.
+constexpr auto kQuoted = [] {
+    std::array<bool, 256> quoted{};
+    for (unsigned char c : std::string_view(",\"\r\n"))
+        quoted[c] = true;
+    return quoted;
+}();
+
+bool NeedsQuotes(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return kQuoted[static_cast<unsigned char>(c)]; });
+}
+
+} // namespace
 
 void ReplaceInCells(Worksheet& sheet, std::string_view what, std::string_view replacement) {
     // Most replaces find nothing at all: one search of the pool tells.
@@ -87,7 +105,7 @@ bool WriteCsv(const Worksheet& sheet, std::uint64_t maxSize,
         out.append(static_cast<std::size_t>(cell.column - column), ',');
         column = cell.column;
         const std::string_view text = sheet.Text(cell);
-        if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        if (!NeedsQuotes(text)) {
             out.append(text);
             continue;
         }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -45,7 +46,8 @@ namespace {
 class AnsiTable {
 public:
     AnsiTable() : entries_(65536) {}
-    void Append(char16_t unit, std::string& out) {
+    // Writes the unit's one or two bytes at `out`; yields the byte after them.
+    char* Put(char16_t unit, char* out) {
         std::uint32_t entry = entries_[unit].load(std::memory_order_relaxed);
         if (entry == 0) {
             const wchar_t wide = static_cast<wchar_t>(unit);
@@ -56,27 +58,28 @@ public:
                                      : '?' | 1u << 16;
             entries_[unit].store(entry, std::memory_order_relaxed);
         }
-        out += static_cast<char>(entry & 0xFF);
-        if ((entry >> 16) == 2)
-            out += static_cast<char>(entry >> 8 & 0xFF);
+        out[0] = static_cast<char>(entry & 0xFF);
+        out[1] = static_cast<char>(entry >> 8 & 0xFF);
+        return out + (entry >> 16);
     }
 
 private:
     std::vector<std::atomic<std::uint32_t>> entries_;
 };
 
-// The next code point of UTF-8 text, or U+FFFD for a malformed sequence.
+// The next code point of UTF-8 text, or U+FFFD for a malformed sequence: a lead byte with as
+// many of its continuation bytes as follow it, as the system's conversion reads them.
 char32_t NextCodePoint(std::string_view text, std::size_t& at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
-    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || at + length > text.size()) {
+    const int length = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0) {
         ++at;
         return 0xFFFD;
     }
     char32_t c = lead & (0x7F >> length);
     for (int i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
+        if (at + i >= text.size() || (byte(at + i) & 0xC0) != 0x80) {
             at += i;
             return 0xFFFD;
         }
@@ -102,18 +105,37 @@ void Utf8ToAnsi(std::string_view text, std::string& out) {
         return;
     }
     static AnsiTable table; // the code page does not change while the process runs
-    out.reserve(text.size());
+    // Each byte of UTF-8 gives at most two bytes of a double-byte code page: one code point of
+    // n bytes gives one character of at most two.
+    out.resize(text.size() * 2);
+    char* to = out.data();
+    const char* const begin = text.data();
     for (std::size_t at = 0; at < text.size();) {
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
-            const std::size_t start = at;
-            while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80)
-                ++at;
-            out.append(text.substr(start, at - start));
+        std::size_t run = at;
+        while (text.size() - run >= 8) { // eight ASCII bytes at a time
+            std::uint64_t word;
+            std::memcpy(&word, begin + run, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            run += 8;
+        }
+        while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80)
+            ++run;
+        if (run > at) {
+            std::memcpy(to, begin + at, run - at);
+            to += run - at;
+            at = run;
             continue;
         }
         const char32_t c = NextCodePoint(text, at);
-        table.Append(c < 0x10000 ? static_cast<char16_t>(c) : u'\uFFFD', out);
+        if (c < 0x10000) {
+            to = table.Put(static_cast<char16_t>(c), to);
+        } else { // a surrogate pair in UTF-16, whose halves the code page has no bytes for
+            to = table.Put(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)), to);
+            to = table.Put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)), to);
+        }
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 } // namespace sheetserver
