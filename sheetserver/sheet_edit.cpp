@@ -1,13 +1,17 @@
 #include "sheetserver/sheet_edit.h"
 
+#include "sheetserver/byte_find.h"
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace sheetserver {
 namespace {
 
-// The bytes that make a CSV field need quotes. A table, because a search for any of a set
-// costs a library call per byte on some platforms.
+// The bytes that make a CSV field need quotes: sixteen bytes are looked at together where the
+// processor allows, the rest through a table, because a search for any of a set costs a library
+// call per byte on some platforms.
 constexpr auto kQuoted = [] {
     std::array<bool, 256> quoted{};
     for (unsigned char c : std::string_view(",\"\r\n"))
@@ -16,26 +20,51 @@ constexpr auto kQuoted = [] {
 }();
 
 bool NeedsQuotes(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return kQuoted[static_cast<unsigned char>(c)]; });
+    const char* p = text.data();
+    const char* const end = p + text.size();
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"');
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, comma), _mm_cmpeq_epi8(block, quote)),
+                         _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+        if (_mm_movemask_epi8(hits))
+            return true;
+    }
+#endif
+    return std::any_of(p, end, [](char c) { return kQuoted[static_cast<unsigned char>(c)]; });
 }
 
 } // namespace
 
 void ReplaceInCells(Worksheet& sheet, std::string_view what, std::string_view replacement) {
     // Most replaces find nothing at all: one search of the pool tells.
-    if (what.empty() || sheet.texts.find(what) == std::string::npos)
+    if (what.empty() || FindIn(sheet.texts, what) == std::string_view::npos)
         return;
+    // A cell's text is searched within the pool, whose bytes after it may be read.
+    const char* const readable = sheet.texts.data() + sheet.texts.size();
+    const auto find = [&](const char* text, std::size_t size, std::size_t from) -> std::size_t {
+        const char* const end = text + size;
+        for (const char* p = text + from;; ++p) {
+            p = FindByte(p, end, readable, what[0]);
+            if (static_cast<std::size_t>(end - p) < what.size())
+                return std::string_view::npos;
+            if (std::memcmp(p + 1, what.data() + 1, what.size() - 1) == 0)
+                return static_cast<std::size_t>(p - text);
+        }
+    };
     if (replacement.size() <= what.size()) {
         // The texts only shrink: each is rewritten in its own place in the pool.
+        bool emptied = false;
         for (Cell& cell : sheet.cells) {
             char* text = sheet.texts.data() + cell.offset;
-            const std::string_view view(text, cell.size);
-            std::size_t found = view.find(what);
+            std::size_t found = find(text, cell.size, 0);
             if (found == std::string_view::npos)
                 continue;
             std::size_t to = found, from = found;
-            for (; found != std::string_view::npos; found = view.find(what, from)) {
+            for (; found != std::string_view::npos; found = find(text, cell.size, from)) {
                 std::copy(text + from, text + found, text + to);
                 to += found - from;
                 std::copy(replacement.begin(), replacement.end(), text + to);
@@ -44,8 +73,10 @@ void ReplaceInCells(Worksheet& sheet, std::string_view what, std::string_view re
             }
             std::copy(text + from, text + cell.size, text + to);
             cell.size = static_cast<std::uint32_t>(to + cell.size - from);
+            emptied = emptied || cell.size == 0;
         }
-        std::erase_if(sheet.cells, [](const Cell& cell) { return cell.size == 0; });
+        if (emptied)
+            std::erase_if(sheet.cells, [](const Cell& cell) { return cell.size == 0; });
         return;
     }
     std::string texts;
@@ -56,7 +87,8 @@ void ReplaceInCells(Worksheet& sheet, std::string_view what, std::string_view re
         const std::string_view text = sheet.Text(cell);
         const std::size_t start = texts.size();
         std::size_t from = 0;
-        for (std::size_t found = text.find(what); found != std::string_view::npos; found = text.find(what, from)) {
+        for (std::size_t found = find(text.data(), text.size(), 0); found != std::string_view::npos;
+             found = find(text.data(), text.size(), from)) {
             texts.append(text.substr(from, found - from)).append(replacement);
             from = found + what.size();
         }

@@ -1,5 +1,6 @@
 #include "sheetserver/workbook_reader.h"
 
+#include "sheetserver/byte_find.h"
 #include "sheetserver/cell_text.h"
 #include "sheetserver/xml_scanner.h"
 #include "sheetserver/zip_archive.h"
@@ -125,7 +126,7 @@ bool ReadRuns(XmlScanner& scanner, std::string_view item, std::string& text, OnI
     for (;;) {
         switch (scanner.Next()) {
         case XmlToken::StartTag:
-            if (itemDepth < 0 && scanner.Name() == item) {
+            if (itemDepth < 0 && SameText(scanner.Name(), item)) {
                 itemDepth = scanner.Depth();
                 text.clear();
             } else if (itemDepth >= 0 && skipDepth < 0 && scanner.Name() == "rPh") {

@@ -1,5 +1,6 @@
 #include "sheetserver/xml_scanner.h"
 
+#include "sheetserver/byte_find.h"
 #include "sheetserver/utf8.h"
 
 #include <array>
@@ -53,11 +54,11 @@ bool CharacterReference(std::string_view digits, std::string& out) {
 
 bool DecodeXmlText(std::string_view raw, std::string& out) {
     for (;;) {
-        const std::size_t amp = raw.find('&');
+        const std::size_t amp = FindIn(raw, '&');
         out.append(raw.substr(0, amp));
         if (amp == std::string_view::npos)
             return true;
-        const std::size_t semi = raw.find(';', amp);
+        const std::size_t semi = FindIn(raw, ';', amp);
         if (semi == std::string_view::npos)
             return false;
         const std::string_view name = raw.substr(amp + 1, semi - amp - 1);
@@ -122,10 +123,10 @@ XmlToken XmlScanner::Fail() {
     return XmlToken::Error;
 }
 
-std::optional<XmlToken> XmlScanner::Short() {
+XmlToken XmlScanner::Short() {
     if (Complete())
         return Fail();
-    return std::nullopt;
+    return kNeedsMore;
 }
 
 XmlToken XmlScanner::Next() {
@@ -145,7 +146,7 @@ XmlToken XmlScanner::Next() {
             }
             return openStarts_.empty() ? XmlToken::End : Fail();
         }
-        std::optional<XmlToken> token;
+        XmlToken token;
         if (doc_[at_] != '<') {
             token = ScanText();
         } else if (at_ + 1 >= doc_.size()) {
@@ -157,16 +158,16 @@ XmlToken XmlScanner::Next() {
         } else {
             token = ScanTag();
         }
-        if (token)
-            return *token;
+        if (token != kNeedsMore)
+            return token;
         More(); // the token may go on past the window: scanned again with more
     }
 }
 
-std::optional<XmlToken> XmlScanner::ScanText() {
-    const std::size_t lt = doc_.find('<', at_);
+XmlToken XmlScanner::ScanText() {
+    const std::size_t lt = FindIn(doc_, '<', at_);
     if (lt == std::string_view::npos && !Complete())
-        return std::nullopt;
+        return kNeedsMore;
     text_ = doc_.substr(at_, lt == std::string_view::npos ? std::string_view::npos : lt - at_);
     at_ = lt == std::string_view::npos ? doc_.size() : lt;
     textIsRaw_ = false;
@@ -174,11 +175,11 @@ std::optional<XmlToken> XmlScanner::ScanText() {
 }
 
 // Comments, processing instructions and CDATA; End means "skipped".
-std::optional<XmlToken> XmlScanner::ScanMarkup() {
+XmlToken XmlScanner::ScanMarkup() {
     const std::string_view rest = doc_.substr(at_);
     if (rest.size() < 9 && !Complete())
-        return std::nullopt; // "<![CDATA[" is the longest opening to tell apart
-    auto skipTo = [&](std::string_view close, std::size_t from) -> std::optional<XmlToken> {
+        return kNeedsMore; // "<![CDATA[" is the longest opening to tell apart
+    auto skipTo = [&](std::string_view close, std::size_t from) -> XmlToken {
         const std::size_t found = rest.find(close, from);
         if (found == std::string_view::npos)
             return Short();
@@ -203,7 +204,7 @@ std::optional<XmlToken> XmlScanner::ScanMarkup() {
     return Fail(); // <!DOCTYPE and every other declaration
 }
 
-std::optional<XmlToken> XmlScanner::ScanTag() {
+XmlToken XmlScanner::ScanTag() {
     std::size_t p = at_ + 1;
     const bool closing = p < doc_.size() && doc_[p] == '/';
     if (closing)
@@ -257,11 +258,11 @@ std::optional<XmlToken> XmlScanner::ScanTag() {
             return Short();
         if (doc_[p] != '"' && doc_[p] != '\'')
             return Fail();
-        const std::size_t close = doc_.find(doc_[p], p + 1);
+        const std::size_t close = FindIn(doc_, doc_[p], p + 1);
         if (close == std::string_view::npos)
             return Short();
         const std::string_view value = doc_.substr(p + 1, close - p - 1);
-        if (value.find('<') != std::string_view::npos)
+        if (FindIn(value, '<') != std::string_view::npos)
             return Fail();
         attributes_.push_back({LocalName(attributeName), value});
         p = close + 1;
@@ -270,7 +271,7 @@ std::optional<XmlToken> XmlScanner::ScanTag() {
     name_ = LocalName(fullName);
     if (closing) {
         if (openStarts_.empty() ||
-            std::string_view(openNames_).substr(openStarts_.back()) != fullName)
+            !SameText(std::string_view(openNames_).substr(openStarts_.back()), fullName))
             return Fail();
         openNames_.resize(openStarts_.back());
         openStarts_.pop_back();
@@ -284,7 +285,7 @@ std::optional<XmlToken> XmlScanner::ScanTag() {
 
 bool XmlScanner::Attribute(std::string_view localName, std::string& out) const {
     for (const RawAttribute& attribute : attributes_)
-        if (attribute.name == localName)
+        if (SameText(attribute.name, localName))
             return DecodeXmlText(attribute.value, out);
     return false;
 }

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,12 +48,14 @@ private:
         std::string_view value;
     };
 
-    // The scanners of one token give nothing while it may run on past the window's end.
+    // The scanners of one token give kNeedsMore while it may run on past the window's end. Not
+    // an optional: a token and a flag stored apart and loaded as one word stall the processor.
+    static constexpr auto kNeedsMore = static_cast<XmlToken>(0xFF);
     XmlToken Fail();
-    std::optional<XmlToken> Short();
-    std::optional<XmlToken> ScanText();
-    std::optional<XmlToken> ScanTag();
-    std::optional<XmlToken> ScanMarkup();
+    XmlToken Short();
+    XmlToken ScanText();
+    XmlToken ScanTag();
+    XmlToken ScanMarkup();
     bool Complete() const { return !source_; }
     void More(); // moves the rest of the window to its front and reads on after it
 
