@@ -138,17 +138,20 @@ int main(int argc, char** argv) {
         list.SetRedraw(true);
         return elapsed;
     };
-    const std::function<void()> measurements[] = {
-        [&] { baseline.push_back(timed([&] { BareLoop(list.Window(), rows, false); })); },
+    const auto measureBaseline = [&] {
+        baseline.push_back(timed([&] { BareLoop(list.Window(), rows, false); }));
+    };
+    const auto measureLoad = [&] {
+        load.push_back(timed([&] {
+            LoadCsvRows({list, progress, files}, path, 16, kColumnMap);
+            paints = ProgressBarPaintCount(progress.Bar());
+            loadedRows = static_cast<std::size_t>(list.RowCount());
+        }));
+        ProcessPendingMessages(); // the progress window goes
+    };
+    // What the load is made of, for telling where its time goes.
+    const std::function<void()> diagnostics[] = {
         [&] { tighter.push_back(timed([&] { BareLoop(list.Window(), rows, true); })); },
-        [&] {
-            load.push_back(timed([&] {
-                LoadCsvRows({list, progress, files}, path, 16, kColumnMap);
-                paints = ProgressBarPaintCount(progress.Bar());
-                loadedRows = static_cast<std::size_t>(list.RowCount());
-            }));
-            ProcessPendingMessages(); // the progress window goes
-        },
         // The same load with each progress operation timed: the clock's own cost (two
         // readings for each of 100,000 positions) stays out of the load above.
         [&] {
@@ -171,18 +174,32 @@ int main(int argc, char** argv) {
             }));
         },
     };
-    constexpr int kMeasurements = static_cast<int>(std::size(measurements));
+    constexpr int kDiagnostics = static_cast<int>(std::size(diagnostics));
+    // The machine's speed drifts over seconds, by as much as a third on a shared machine. So
+    // each run measures the baseline and the load side by side, first the one and then the
+    // other in turns, and their ratio within the run is the figure: the two share the drift
+    // that the medians of separate measurements do not. The diagnostics follow in turning order.
     // A first round, not counted, grows the heaps that the list and the loader then reuse:
     // otherwise whichever measurement comes first pays for it alone.
+    std::vector<double> pairRatios;
     for (int run = -1; run < runs; ++run) {
-        for (int k = 0; k < kMeasurements; ++k)
-            measurements[(run + 1 + k) % kMeasurements]();
+        if (run % 2 == 0) {
+            measureBaseline();
+            measureLoad();
+        } else {
+            measureLoad();
+            measureBaseline();
+        }
+        for (int k = 0; k < kDiagnostics; ++k)
+            diagnostics[(run + 1 + k) % kDiagnostics]();
         ProcessPendingMessages();
         if (run < 0) {
             for (auto* times : {&baseline, &tighter, &load, &timedLoad, &loadWithoutProgress,
                                 &readOnly})
                 times->clear();
             timedProgress.show = timedProgress.positions = timedProgress.other = 0;
+        } else {
+            pairRatios.push_back(load.back() / baseline.back());
         }
     }
     PROCESS_MEMORY_COUNTERS memory{};
@@ -196,15 +213,15 @@ int main(int argc, char** argv) {
     std::printf("tighter loop         %.1f ms (row number in the insert; ratio %.3f)\n",
                 Median(tighter), ours / Median(tighter));
     std::printf("LoadCsvRows median   %.1f ms\n", ours);
-    std::printf("ratio                %.3f (target <= 1.15)\n", ours / base);
-    // The machine's speed drifts over seconds: the ratio within each run, where the two
-    // measurements lie close together, is steadier than the ratio of the medians.
-    std::vector<double> perRun;
-    for (std::size_t i = 0; i < load.size() && i < baseline.size(); ++i)
-        perRun.push_back(load[i] / baseline[i]);
-    std::printf("ratio within runs    %.3f (median; lowest %.3f, highest %.3f)\n", Median(perRun),
-                *std::min_element(perRun.begin(), perRun.end()),
-                *std::max_element(perRun.begin(), perRun.end()));
+    std::printf("ratio                %.3f (median of %d runs' ratios, each of a load and the "
+                "baseline side by side; target <= 1.15)\n",
+                Median(pairRatios), runs);
+    std::printf("                     lowest %.3f, highest %.3f; ratio of the medians %.3f, of "
+                "the minima %.3f\n",
+                *std::min_element(pairRatios.begin(), pairRatios.end()),
+                *std::max_element(pairRatios.begin(), pairRatios.end()), ours / base,
+                *std::min_element(load.begin(), load.end()) /
+                    *std::min_element(baseline.begin(), baseline.end()));
     std::printf("without progress     %.1f ms (ratio %.3f)\n", Median(loadWithoutProgress),
                 Median(loadWithoutProgress) / base);
     std::printf("reading and splitting %.1f ms (no list)\n", Median(readOnly));

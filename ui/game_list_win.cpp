@@ -94,13 +94,12 @@ HWND CreateGameList(HWND parent, const ComponentRecord& record, DWORD commonStyl
 void GameListControl::DeleteAllRows() { ::SendMessageA(hwnd_, LVM_DELETEALLITEMS, 0, 0); }
 
 int GameListControl::InsertRow() {
-    char empty[] = "";
+    // No text is given, so every cell starts empty without the list storing an empty text for
+    // column 0 first; item data 0 is set explicitly. An index beyond the last row adds the row
+    // after it, as the row count would, and saves asking for the count on every insert.
     LVITEMA item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    // An index beyond the last row adds the row after it, as the row count would, and saves
-    // asking for the count on every insert.
+    item.mask = LVIF_PARAM;
     item.iItem = INT_MAX;
-    item.pszText = empty;
     item.lParam = 0;
     return static_cast<int>(::SendMessageA(hwnd_, LVM_INSERTITEMA, 0,
                                            reinterpret_cast<LPARAM>(&item)));

@@ -7,12 +7,12 @@
 #include <algorithm>
 
 namespace velmora {
-namespace {
 
 // The bar's range and position; the control's own state is not used. Held in the window's
-// user data: looking it up costs nothing, where window properties (and so SetWindowSubclass)
-// cost a server round trip per message under Wine.
-struct BarState {
+// user data: looking it up is cheap, where window properties (and so SetWindowSubclass) cost a
+// server round trip per message under Wine.
+struct ProgressBarState {
+    HWND bar = nullptr;
     WNDPROC original = nullptr;
     std::int32_t minimum = 0;
     std::int32_t maximum = 100;
@@ -22,13 +22,18 @@ struct BarState {
     int paints = 0; // repaints: changes drawn, and paints asked for by the system
 };
 
+namespace {
+
+using BarState = ProgressBarState;
+
 // Draws the columns whose state has changed and puts them on the screen, before returning: a
 // running load holds the thread, so no WM_PAINT would come by itself. Where windows are
 // composed from surfaces (as under Wine), drawing reaches the screen when the thread next
 // looks at its input, or 50 ms after the drawing began; a paint does not send it. Asking for a
 // key's state is the cheapest such look: it takes no message from the queue and needs no
 // server call. On Windows the drawing is composed without it, and the look costs nothing.
-void Refresh(HWND bar, BarState& state) {
+void Refresh(BarState& state) {
+    HWND bar = state.bar;
     const int width = FilledWidth(state.clientWidth, state.minimum, state.maximum, state.position);
     if (width == state.drawnWidth)
         return;
@@ -66,18 +71,6 @@ BarState* StateOf(HWND bar) {
     return reinterpret_cast<BarState*>(::GetWindowLongPtrA(bar, GWLP_USERDATA));
 }
 
-void SetRange(HWND bar, BarState& state, std::int32_t minimum, std::int32_t maximum) {
-    state.minimum = minimum;
-    state.maximum = maximum;
-    state.position = ShownPosition(state.minimum, state.maximum, state.position);
-    Refresh(bar, state);
-}
-
-void SetPosition(HWND bar, BarState& state, std::int32_t position) {
-    state.position = ShownPosition(state.minimum, state.maximum, position);
-    Refresh(bar, state);
-}
-
 LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     BarState* held = StateOf(bar);
     if (!held)
@@ -86,7 +79,7 @@ LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case PBM_SETRANGE32: {
         const LRESULT old = MAKELONG(state.minimum, state.maximum);
-        SetRange(bar, state, static_cast<std::int32_t>(wParam), static_cast<std::int32_t>(lParam));
+        SetProgressBarRange(state, static_cast<std::int32_t>(wParam), static_cast<std::int32_t>(lParam));
         return old;
     }
     case PBM_GETRANGE: {
@@ -99,7 +92,7 @@ LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case PBM_SETPOS: {
         const LRESULT old = state.position;
-        SetPosition(bar, state, static_cast<std::int32_t>(wParam));
+        SetProgressBarPosition(state, static_cast<std::int32_t>(wParam));
         return old;
     }
     case PBM_GETPOS:
@@ -136,6 +129,7 @@ HWND CreateProgressBar(HWND parent, const ComponentRecord& record, DWORD commonS
     if (!bar)
         return nullptr;
     auto* state = new BarState; // owned by the window, freed at WM_NCDESTROY
+    state->bar = bar;
     ::SetWindowLongPtrA(bar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
     state->original = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BarProc)));
@@ -145,18 +139,28 @@ HWND CreateProgressBar(HWND parent, const ComponentRecord& record, DWORD commonS
     return bar;
 }
 
-void SetProgressBarRange(HWND bar, std::int32_t minimum, std::int32_t maximum) {
-    if (BarState* state = StateOf(bar))
-        SetRange(bar, *state, minimum, maximum);
+ProgressBarState* ProgressBarStateOf(HWND bar) {
+    // Only a bar of ours has BarProc as its window procedure: other windows may keep
+    // something else in their user data.
+    if (!bar || ::GetWindowLongPtrA(bar, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(BarProc))
+        return nullptr;
+    return StateOf(bar);
 }
 
-void SetProgressBarPosition(HWND bar, std::int32_t position) {
-    if (BarState* state = StateOf(bar))
-        SetPosition(bar, *state, position);
+void SetProgressBarRange(ProgressBarState& state, std::int32_t minimum, std::int32_t maximum) {
+    state.minimum = minimum;
+    state.maximum = maximum;
+    state.position = ShownPosition(state.minimum, state.maximum, state.position);
+    Refresh(state);
+}
+
+void SetProgressBarPosition(ProgressBarState& state, std::int32_t position) {
+    state.position = ShownPosition(state.minimum, state.maximum, position);
+    Refresh(state);
 }
 
 int ProgressBarPaintCount(HWND bar) {
-    const BarState* state = StateOf(bar);
+    const BarState* state = ProgressBarStateOf(bar);
     return state ? state->paints : 0;
 }
 

@@ -15,9 +15,16 @@ namespace velmora {
 HWND CreateProgressBar(HWND parent, const ComponentRecord& record, DWORD commonStyle, HMENU id,
                        HINSTANCE instance);
 
-// PBM_SETRANGE32 and PBM_SETPOS without the cost of a message, for a load's every line.
-void SetProgressBarRange(HWND bar, std::int32_t minimum, std::int32_t maximum);
-void SetProgressBarPosition(HWND bar, std::int32_t position);
+// A bar's range, position and drawing, held by its window and freed when the window goes.
+struct ProgressBarState;
+
+// The state of a bar made by CreateProgressBar; null for any other window.
+ProgressBarState* ProgressBarStateOf(HWND bar);
+
+// PBM_SETRANGE32 and PBM_SETPOS without the cost of a message or of finding the state, for a
+// load's every line.
+void SetProgressBarRange(ProgressBarState& bar, std::int32_t minimum, std::int32_t maximum);
+void SetProgressBarPosition(ProgressBarState& bar, std::int32_t position);
 
 // Puts what has been drawn into windows on the screen now, where windows are composed from
 // surfaces (as under Wine) and no message is handled meanwhile.

@@ -1,6 +1,5 @@
 #include "ui/progress_window_win.h"
 
-#include "ui/progress_bar_win.h"
 #include "ui/progress_rules.h"
 #include "ui/progress_window_record.h"
 
@@ -35,6 +34,7 @@ bool ProgressWindowControl::ShowProgressWindow() {
         return false;
     form_->watcher = &form_;
     bar_ = form_->Control(Role::ProgressBar);
+    barState_ = ProgressBarStateOf(bar_);
     maximum_ = 100;
     position_ = 0;
     // Drawn now, frame and bar included, and put on the screen: the
@@ -46,8 +46,10 @@ bool ProgressWindowControl::ShowProgressWindow() {
 }
 
 void ProgressWindowControl::ApplyToBar() {
-    SetProgressBarRange(bar_, 0, maximum_);
-    SetProgressBarPosition(bar_, ShownPosition(0, maximum_, position_));
+    if (!barState_)
+        return;
+    SetProgressBarRange(*barState_, 0, maximum_);
+    SetProgressBarPosition(*barState_, ShownPosition(0, maximum_, position_));
 }
 
 void ProgressWindowControl::SetProgressMaximum(std::int32_t value) {
@@ -61,7 +63,8 @@ void ProgressWindowControl::SetProgressPosition(std::int32_t value) {
     if (!form_)
         return;
     position_ = std::max(value, 0);
-    SetProgressBarPosition(bar_, ShownPosition(0, maximum_, position_));
+    if (barState_)
+        SetProgressBarPosition(*barState_, ShownPosition(0, maximum_, position_));
 }
 
 void ProgressWindowControl::DestroyProgressWindow() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/form_win.h"
+#include "ui/progress_bar_win.h"
 #include "ui/progress_port.h"
 
 namespace velmora {
@@ -31,6 +32,7 @@ private:
     FormLoader loadForm_;
     Form* form_ = nullptr; // the window while it exists: its Form clears this when it goes
     HWND bar_ = nullptr;
+    ProgressBarState* barState_ = nullptr; // the bar's, valid while form_ is set
     std::int32_t maximum_ = 100;
     std::int32_t position_ = 0;
 };
