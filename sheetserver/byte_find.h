@@ -1,6 +1,7 @@
 // Searches for bytes in the large texts of a workbook: its XML parts and its cells.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -47,18 +48,24 @@ inline std::size_t FindIn(std::string_view text, char c, std::size_t from = 0) {
     return found == end ? std::string_view::npos : static_cast<std::size_t>(found - text.data());
 }
 
-inline std::size_t FindIn(std::string_view text, std::string_view what, std::size_t from = 0) {
+// The first `what` in `text` from `from` on. Bytes after the text up to `readable` may be read,
+// as for FindByte.
+inline std::size_t FindIn(std::string_view text, std::string_view what, std::size_t from,
+                          const char* readable) {
     if (what.empty())
         return from <= text.size() ? from : std::string_view::npos;
-    if (what.size() > text.size())
-        return std::string_view::npos;
-    const std::size_t last = text.size() - what.size(); // the last place a match can start
-    for (std::size_t at = FindIn(text, what[0], from); at != std::string_view::npos && at <= last;
-         at = FindIn(text, what[0], at + 1)) {
-        if (std::memcmp(text.data() + at + 1, what.data() + 1, what.size() - 1) == 0)
-            return at;
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data() + std::min(from, text.size());; ++p) {
+        p = FindByte(p, end, readable, what[0]);
+        if (static_cast<std::size_t>(end - p) < what.size())
+            return std::string_view::npos;
+        if (std::memcmp(p + 1, what.data() + 1, what.size() - 1) == 0)
+            return static_cast<std::size_t>(p - text.data());
     }
-    return std::string_view::npos;
+}
+
+inline std::size_t FindIn(std::string_view text, std::string_view what, std::size_t from = 0) {
+    return FindIn(text, what, from, text.data() + text.size());
 }
 
 // a == b for the short texts of names: inline, where == calls the C library's memcmp for every

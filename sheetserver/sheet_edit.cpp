@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace sheetserver {
 namespace {
@@ -45,26 +44,20 @@ void ReplaceInCells(Worksheet& sheet, std::string_view what, std::string_view re
         return;
     // A cell's text is searched within the pool, whose bytes after it may be read.
     const char* const readable = sheet.texts.data() + sheet.texts.size();
-    const auto find = [&](const char* text, std::size_t size, std::size_t from) -> std::size_t {
-        const char* const end = text + size;
-        for (const char* p = text + from;; ++p) {
-            p = FindByte(p, end, readable, what[0]);
-            if (static_cast<std::size_t>(end - p) < what.size())
-                return std::string_view::npos;
-            if (std::memcmp(p + 1, what.data() + 1, what.size() - 1) == 0)
-                return static_cast<std::size_t>(p - text);
-        }
+    const auto find = [&](std::string_view text, std::size_t from) {
+        return FindIn(text, what, from, readable);
     };
     if (replacement.size() <= what.size()) {
         // The texts only shrink: each is rewritten in its own place in the pool.
         bool emptied = false;
         for (Cell& cell : sheet.cells) {
             char* text = sheet.texts.data() + cell.offset;
-            std::size_t found = find(text, cell.size, 0);
+            const std::string_view view(text, cell.size);
+            std::size_t found = find(view, 0);
             if (found == std::string_view::npos)
                 continue;
             std::size_t to = found, from = found;
-            for (; found != std::string_view::npos; found = find(text, cell.size, from)) {
+            for (; found != std::string_view::npos; found = find(view, from)) {
                 std::copy(text + from, text + found, text + to);
                 to += found - from;
                 std::copy(replacement.begin(), replacement.end(), text + to);
@@ -87,8 +80,8 @@ void ReplaceInCells(Worksheet& sheet, std::string_view what, std::string_view re
         const std::string_view text = sheet.Text(cell);
         const std::size_t start = texts.size();
         std::size_t from = 0;
-        for (std::size_t found = find(text.data(), text.size(), 0); found != std::string_view::npos;
-             found = find(text.data(), text.size(), from)) {
+        for (std::size_t found = find(text, 0); found != std::string_view::npos;
+             found = find(text, from)) {
             texts.append(text.substr(from, found - from)).append(replacement);
             from = found + what.size();
         }

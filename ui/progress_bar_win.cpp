@@ -24,15 +24,13 @@ struct ProgressBarState {
 
 namespace {
 
-using BarState = ProgressBarState;
-
 // Draws the columns whose state has changed and puts them on the screen, before returning: a
 // running load holds the thread, so no WM_PAINT would come by itself. Where windows are
 // composed from surfaces (as under Wine), drawing reaches the screen when the thread next
 // looks at its input, or 50 ms after the drawing began; a paint does not send it. Asking for a
 // key's state is the cheapest such look: it takes no message from the queue and needs no
 // server call. On Windows the drawing is composed without it, and the look costs nothing.
-void Refresh(BarState& state) {
+void Refresh(ProgressBarState& state) {
     HWND bar = state.bar;
     const int width = FilledWidth(state.clientWidth, state.minimum, state.maximum, state.position);
     if (width == state.drawnWidth)
@@ -50,7 +48,7 @@ void Refresh(BarState& state) {
     PresentDrawing();
 }
 
-void Paint(HWND bar, BarState& state) {
+void Paint(HWND bar, ProgressBarState& state) {
     PAINTSTRUCT paint{};
     HDC dc = ::BeginPaint(bar, &paint);
     RECT client{};
@@ -67,12 +65,12 @@ void Paint(HWND bar, BarState& state) {
     ++state.paints;
 }
 
-BarState* StateOf(HWND bar) {
-    return reinterpret_cast<BarState*>(::GetWindowLongPtrA(bar, GWLP_USERDATA));
+ProgressBarState* StateOf(HWND bar) {
+    return reinterpret_cast<ProgressBarState*>(::GetWindowLongPtrA(bar, GWLP_USERDATA));
 }
 
 LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
-    BarState* held = StateOf(bar);
+    ProgressBarState* held = StateOf(bar);
     if (!held)
         return ::DefWindowProcA(bar, message, wParam, lParam);
     auto& state = *held;
@@ -128,7 +126,7 @@ HWND CreateProgressBar(HWND parent, const ComponentRecord& record, DWORD commonS
                                  nullptr);
     if (!bar)
         return nullptr;
-    auto* state = new BarState; // owned by the window, freed at WM_NCDESTROY
+    auto* state = new ProgressBarState; // owned by the window, freed at WM_NCDESTROY
     state->bar = bar;
     ::SetWindowLongPtrA(bar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
     state->original = reinterpret_cast<WNDPROC>(
@@ -160,7 +158,7 @@ void SetProgressBarPosition(ProgressBarState& state, std::int32_t position) {
 }
 
 int ProgressBarPaintCount(HWND bar) {
-    const BarState* state = ProgressBarStateOf(bar);
+    const ProgressBarState* state = ProgressBarStateOf(bar);
     return state ? state->paints : 0;
 }
 
