@@ -1,8 +1,8 @@
 #include "acquire/csv_loader.h"
 
 #include "acquire/csv_text.h"
-#include "acquire/lines_ahead.h"
 #include "acquire/text_file_reader.h"
+#include "kit/scope_exit.h"
 
 #include <algorithm>
 
@@ -18,28 +18,28 @@ void LoadCsvRows(const CsvLoadPorts& ports, const std::string& path, std::int32_
     const std::int32_t fileSize = ports.files.FileSize(path);
     TextFileReader reader(ports.files, path); // closes the file on every way out
 
-    // The skipped lines are read and split here, one line and field list reused.
-    std::string skipped;
-    std::vector<std::string> skippedFields;
+    // One line and one field list, their storage reused from line to line.
+    std::string line;
+    std::vector<std::string> fields;
     for (std::int32_t i = 1; i < firstDataRow; ++i) {
         if (reader.AtEnd())
             return;
-        reader.ReadLine(skipped);
-        SplitAtSeparator(skipped, kSeparator, skippedFields);
+        reader.ReadLine(line);
+        SplitAtSeparator(line, kSeparator, fields);
     }
 
     ports.progress.ShowProgressWindow();
+    // Its destruction is asked for on every way out, so no window stays up after a failure.
+    const ScopeExit destroyProgress([&] { ports.progress.DestroyProgressWindow(); });
     ports.progress.SetProgressMaximum(fileSize);
     std::int32_t bytesLoaded = 0;
     const std::string missing(kMissingField);
-    // The rest of the file is read and split on a second thread while this one fills the list.
-    LinesAhead lines(reader, kSeparator);
-    SplitLine line;
-    while (lines.Next(line)) {
-        const std::span<const std::string> fields = line.fields;
+    while (!reader.AtEnd()) {
+        reader.ReadLine(line);
+        SplitAtSeparator(line, kSeparator, fields);
         // The running count stays within 32 bits; files of 2 GiB and more are out of range.
         bytesLoaded = static_cast<std::int32_t>(
-            std::min<std::int64_t>(std::int64_t{bytesLoaded} + line.length, INT32_MAX));
+            std::min<std::int64_t>(std::int64_t{bytesLoaded} + std::ssize(line), INT32_MAX));
         const std::size_t n = std::min(columnMap.size(), fields.size());
         ports.progress.SetProgressPosition(bytesLoaded);
         const int row = ports.list.InsertRow();
@@ -50,7 +50,6 @@ void LoadCsvRows(const CsvLoadPorts& ports, const std::string& path, std::int32_
             ports.list.SetCellText(row, static_cast<int>(j), present ? fields[k - 1] : missing);
         }
     }
-    ports.progress.DestroyProgressWindow();
 }
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "acquire/csv_loader.h"
 #include "app/desktop_port.h"
+#include "kit/scope_exit.h"
 #include "ui/list_port.h"
 
 #include <array>
@@ -104,13 +105,16 @@ void ImportWorkbook(const FetchPorts& ports, ListPort& list, std::string_view ur
                                                 ports.automation.CreateObject(kSpreadsheetProgId));
                    !application.Empty()) {
             const std::string csvPath = MakeTempCsvPath(ports.files, ports.drawNumber);
+            // The file goes on every way out, also when loading it fails half-way.
+            const ScopeExit removeCsv([&] {
+                if (!csvPath.empty())
+                    ports.files.RemoveFile(csvPath);
+            });
             ConvertToCsv(application, url, sheetIndex, csvPath);
             application.Reset();
-            if (!csvPath.empty()) { // a fetch reads only a file that it had written
+            if (!csvPath.empty()) // a fetch reads only a file that it had written
                 LoadCsvRows({list, ports.progress, ports.files}, csvPath, firstDataRow,
                             columnMap);
-                ports.files.RemoveFile(csvPath);
-            }
         }
     }
     // Shown once redrawing is back on and COM is uninitialised.

@@ -12,10 +12,12 @@ namespace {
 
 // The catalogue comes over plain HTTP from a server we do not control, and the shell's
 // "open" starts whatever it is given: programs, files on shares, protocol handlers. Only the
-// schemes of web and download links are handed on.
+// schemes of web and download links are handed on, and web addresses written without a scheme,
+// which the shell opens as such.
 constexpr std::array<std::string_view, 6> kOpenableSchemes{
     "http", "https", "ftp", "magnet", "ed2k", "thunder",
 };
+constexpr std::string_view kWebAddressStart = "www.";
 
 constexpr std::string_view kLinkIs = "链接为";
 
@@ -40,6 +42,8 @@ void CopyCell(HandlerContext& context, int column) {
 } // namespace
 
 bool IsOpenableLink(std::string_view text) {
+    if (EqualsIgnoringAsciiCase(text.substr(0, kWebAddressStart.size()), kWebAddressStart))
+        return true;
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos)
         return false;

@@ -10,7 +10,7 @@ namespace velmora {
 class DesktopPort;
 
 // Whether a text is a web or download link that may go to the shell: a scheme of the
-// allow-list, in any case, followed by ":".
+// allow-list, in any case, followed by ":", or a web address that starts with "www." in any case.
 bool IsOpenableLink(std::string_view text);
 
 // Hands a link to the shell's "open" action, when it is openable; anything else is dropped

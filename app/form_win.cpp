@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 namespace velmora {
@@ -29,6 +30,23 @@ struct Shared {
     ATOM classAtom = 0;
 };
 Shared g_shared;
+
+// Every bound event reaches its handler here. No exception may cross a window procedure: one
+// that a handler lets go (memory running out, say) is traced for a debugger and dropped, and
+// the program goes on with its next message.
+void Dispatch(HandlerId handler, const PointerArgs& args) {
+    if (!g_shared.sink)
+        return;
+    try {
+        g_shared.sink(handler, args);
+    } catch (const std::exception& e) { // traced without allocating: memory may be short
+        ::OutputDebugStringA("velmora: handler failed: ");
+        ::OutputDebugStringA(e.what());
+        ::OutputDebugStringA("\n");
+    } catch (...) {
+        ::OutputDebugStringA("velmora: handler failed\n");
+    }
+}
 
 HFONT GuiFont() { return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)); }
 
@@ -143,8 +161,8 @@ void RaiseMenuItem(const Form& form, UINT command) {
     if (component >= form.record->components.size())
         return;
     const ComponentRecord& menu = form.record->components[component];
-    if (menu.kind == ComponentKind::Menu && item < menu.items.size() && g_shared.sink)
-        g_shared.sink(menu.items[item].handler, {});
+    if (menu.kind == ComponentKind::Menu && item < menu.items.size())
+        Dispatch(menu.items[item].handler, {});
 }
 
 LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -335,8 +353,8 @@ void RaiseEvent(const Form& form, int component, int event, const PointerArgs& a
     if (component < 0 || static_cast<std::size_t>(component) >= form.record->components.size())
         return;
     const auto handler = BoundHandler(form.record->components[component], event);
-    if (handler && g_shared.sink)
-        g_shared.sink(*handler, args);
+    if (handler)
+        Dispatch(*handler, args);
 }
 
 UINT MenuCommandId(std::size_t component, std::size_t item) {

@@ -5,7 +5,6 @@
 #include <commctrl.h>
 
 #include <array>
-#include <climits>
 #include <vector>
 
 namespace velmora {
@@ -94,12 +93,12 @@ HWND CreateGameList(HWND parent, const ComponentRecord& record, DWORD commonStyl
 void GameListControl::DeleteAllRows() { ::SendMessageA(hwnd_, LVM_DELETEALLITEMS, 0, 0); }
 
 int GameListControl::InsertRow() {
-    // No text is given, so every cell starts empty without the list storing an empty text for
-    // column 0 first; item data 0 is set explicitly. An index beyond the last row adds the row
-    // after it, as the row count would, and saves asking for the count on every insert.
+    // Inserted at the row count, after the last row. No text is given, so every cell starts
+    // empty without the list storing an empty text for column 0 first; item data 0 is set
+    // explicitly.
     LVITEMA item{};
     item.mask = LVIF_PARAM;
-    item.iItem = INT_MAX;
+    item.iItem = RowCount();
     item.lParam = 0;
     return static_cast<int>(::SendMessageA(hwnd_, LVM_INSERTITEMA, 0,
                                            reinterpret_cast<LPARAM>(&item)));
@@ -118,8 +117,9 @@ void GameListControl::ReadCellText(int row, int column, std::string& text) const
     text.clear();
     if (row < 0 || !ColumnExists(column))
         return;
-    // The list copies at most the buffer less one byte; a text that fills it may be longer, so
-    // the buffer doubles until the text falls short of it. The first buffer is on the stack.
+    // The list copies at most the buffer less one byte, and its ANSI conversion never splits a
+    // two-byte character, so a longer text may come back one byte shorter still. The buffer
+    // doubles until the text falls short of it by more than that. The first one is on the stack.
     std::array<char, kFirstTextBuffer> first;
     std::vector<char> larger;
     char* buffer = first.data();
@@ -132,7 +132,7 @@ void GameListControl::ReadCellText(int row, int column, std::string& text) const
         item.cchTextMax = static_cast<int>(size);
         const auto length = static_cast<std::size_t>(
             ::SendMessageA(hwnd_, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item)));
-        if (length < size - 1) {
+        if (length + 2 < size) {
             text.assign(buffer, length);
             return;
         }

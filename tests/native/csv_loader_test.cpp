@@ -139,8 +139,8 @@ TEST(LoadCsvRows, ACarriageReturnOnlyFileIsOneLineAndSkipped) {
     EXPECT_TRUE(t.progress.calls.empty());
 }
 
-// The lines after the skipped ones are read ahead in batches of a few thousand: every line
-// comes once, in order, across batch ends and when the file ends exactly at one.
+// Every line of a large file comes once and in order, across the reader's block ends, and a
+// read that fails part-way ends the load at the line it was reading.
 TEST(LoadCsvRows, LargeFilesComeWholeAndInOrder) {
     struct Case {
         int lines;
@@ -178,9 +178,9 @@ TEST(LoadCsvRows, LargeFilesComeWholeAndInOrder) {
     }
 }
 
-// Running out of memory while lines are read ahead reaches the caller as it would have without
-// the second thread, and the file is still closed.
-TEST(LoadCsvRows, AFailureWhileReadingAheadReachesTheCaller) {
+// Running out of memory while lines are read reaches the caller; the file is still closed and
+// the progress window's destruction still asked for.
+TEST(LoadCsvRows, AFailureWhileReadingReachesTheCaller) {
     Loaded t;
     std::string file = Header(15);
     for (int i = 0; i < 9000; ++i)
@@ -192,6 +192,7 @@ TEST(LoadCsvRows, AFailureWhileReadingAheadReachesTheCaller) {
                  std::bad_alloc);
     EXPECT_EQ(t.files.stats.open, 0);
     EXPECT_GT(t.list.rows.size(), 8000u);
+    EXPECT_EQ(t.progress.calls.back(), "destroy");
 }
 
 } // namespace

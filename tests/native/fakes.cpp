@@ -63,6 +63,8 @@ void MemoryFiles::RemoveFile(const std::string& path) {
 }
 
 int FakeList::InsertRow() {
+    if (throwInsertsAt == RowCount())
+        throw std::bad_alloc();
     if (failInsertsAt == RowCount()) {
         failInsertsAt = -1; // refuses once
         return -1;

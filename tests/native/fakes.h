@@ -41,6 +41,7 @@ public:
     int focusCalls = 0;
     int ensureVisibleRow = -2;
     int failInsertsAt = -1; // InsertRow yields -1 once, when the list holds this many rows
+    int throwInsertsAt = -1; // InsertRow throws, as running out of memory would, at this many
     std::vector<bool> redrawLog;
 
     void DeleteAllRows() override { rows.clear(), selected = kNoRow; }

@@ -240,6 +240,21 @@ TEST(ImportWorkbook, AStaleFileOfTheDrawnNameIsNeverRead) {
     t.ExpectRestored();
 }
 
+// Memory running out while rows are added: the failure goes up to the handler's guard, and on
+// its way out the progress window, the temporary file, the redrawing and COM are all put right.
+TEST(ImportWorkbook, AFailureWhileLoadingStillCleansUp) {
+    Fetch t;
+    t.list.throwInsertsAt = 1;
+    EXPECT_THROW(t.Run(), std::bad_alloc);
+    EXPECT_EQ(t.list.rows.size(), 1u);
+    ASSERT_FALSE(t.progress.calls.empty());
+    EXPECT_EQ(t.progress.calls.front(), "show");
+    EXPECT_EQ(t.progress.calls.back(), "destroy");
+    EXPECT_EQ(t.files.deleted, (std::vector<std::string>{kTempPath}));
+    EXPECT_TRUE(t.files.files.empty());
+    t.ExpectRestored();
+}
+
 TEST(ImportWorkbook, AFailedComInitialisationIsNotUninitialised) {
     Fetch t;
     t.automation.failInitialize = true;

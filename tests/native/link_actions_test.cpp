@@ -21,6 +21,13 @@ TEST(IsOpenableLink, AllowsOnlyWebAndDownloadSchemes) {
         {"magnet:?xt=urn:btih:00", true},
         {"ed2k://|file|a|1|0|/", true},
         {"thunder://QUFodHRw", true},
+        {"www.example.com/g/1", true}, // the shell opens it as a web address
+        {"WWW.Example.com", true},
+        {"www.", true},
+        {"www", false},
+        {"wwwexample.com", false},
+        {" www.example.com", false},
+        {"\\\\www.example.com\\share", false},
         {"", false},
         {"C:\\Windows\\System32\\cmd.exe", false},
         {"\\\\host\\share\\x.exe", false},

@@ -119,5 +119,54 @@ TEST_F(Fetch, AFileLeftUnderTheDrawnNameIsNeverRead) {
     ::DeleteFileA(stale.c_str());
 }
 
+// GameList, except that memory runs out at the second row.
+class ListThatFailsAtTheSecondRow final : public ListPort {
+public:
+    explicit ListThatFailsAtTheSecondRow(ListPort& list) : list_(list) {}
+    void DeleteAllRows() override { list_.DeleteAllRows(); }
+    int InsertRow() override {
+        if (list_.RowCount() == 1)
+            throw std::bad_alloc();
+        return list_.InsertRow();
+    }
+    void SetCellText(int row, int column, const std::string& text) override {
+        list_.SetCellText(row, column, text);
+    }
+    void ReadCellText(int row, int column, std::string& text) const override {
+        list_.ReadCellText(row, column, text);
+    }
+    int RowCount() const override { return list_.RowCount(); }
+    int SelectedRow() const override { return list_.SelectedRow(); }
+    void SetSelectedRow(int row) override { list_.SetSelectedRow(row); }
+    void EnsureRowVisible(int row) override { list_.EnsureRowVisible(row); }
+    void SetRedraw(bool on) override { list_.SetRedraw(on); }
+    void Focus() override { list_.Focus(); }
+
+private:
+    ListPort& list_;
+};
+
+// A handler that fails part-way stops at the dispatch of its event: the window lives on, the
+// progress window goes, no temporary file is left, and the next click works.
+TEST_F(Fetch, AFailureInsideTheClickLeavesNoWindowOrFileBehind) {
+    const std::string csv = TempFolder() + "template314159.csv";
+    ListThatFailsAtTheSecondRow failing(List());
+    HandlerContext context = context_;
+    context.gameList = &failing;
+    run_ = &context;
+    ::SendMessageA(Control(Role::FetchButton), BM_CLICK, 0, 0);
+    EXPECT_EQ(List().RowCount(), 1);
+    EXPECT_FALSE(Exists(csv));
+    EXPECT_EQ(FakeSpreadsheetLog().liveObjects, 0);
+    EXPECT_TRUE(PumpUntil([&] { return progress_.Window() == nullptr; }));
+    EXPECT_TRUE(::IsWindow(hwnd_));
+
+    run_ = &context_;
+    ::SendMessageA(Control(Role::FetchButton), BM_CLICK, 0, 0);
+    EXPECT_EQ(List().RowCount(), 2);
+    EXPECT_FALSE(Exists(csv));
+    run_ = nullptr;
+}
+
 } // namespace
 } // namespace velmora::test

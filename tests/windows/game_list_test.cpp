@@ -65,6 +65,17 @@ TEST_F(GameList, CellsOfAnyLengthReadBackWhole) {
         List().SetCellText(row, 4, text);
         EXPECT_EQ(List().GetCellText(row, 4), text) << length;
     }
+    // Texts of two-byte characters whose last one straddles the end of a buffer: the list never
+    // splits a character, so such a text comes back a byte short of filling the buffer.
+    for (std::size_t characters : {255u, 256u, 300u}) {
+        for (const char* lead : {"", "a"}) {
+            std::string text(lead);
+            for (std::size_t i = 0; i < characters; ++i)
+                text += "\xB0\xA1"; // "啊"
+            List().SetCellText(row, 1, text);
+            EXPECT_EQ(List().GetCellText(row, 1), text) << characters << " '" << lead << "'";
+        }
+    }
 }
 
 TEST_F(GameList, RowsAndColumnsThatDoNotExistReadEmptyAndIgnoreWrites) {
@@ -80,9 +91,23 @@ TEST_F(GameList, RowsAndColumnsThatDoNotExistReadEmptyAndIgnoreWrites) {
     EXPECT_EQ(List().GetCellText(0, 1), "game 0");
 }
 
+// The index that the list is asked to insert at, seen by a subclass of the list window.
+int g_insertedAt = -1;
+WNDPROC g_listProc = nullptr;
+LRESULT CALLBACK RecordInsertAt(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == LVM_INSERTITEMA)
+        g_insertedAt = reinterpret_cast<const LVITEMA*>(lParam)->iItem;
+    return ::CallWindowProcA(g_listProc, hwnd, message, wParam, lParam);
+}
+
 TEST_F(GameList, InsertRowAppendsAnEmptyRowAtTheEnd) {
     AddRows(List(), 4);
+    HWND list = Control(Role::GameList);
+    g_listProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
+        list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordInsertAt)));
     EXPECT_EQ(List().InsertRow(), 4);
+    ::SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
+    EXPECT_EQ(g_insertedAt, 4); // at the row count
     EXPECT_EQ(List().RowCount(), 5);
     for (int column = 0; column < 5; ++column)
         EXPECT_EQ(List().GetCellText(4, column), "");
