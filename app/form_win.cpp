@@ -143,6 +143,26 @@ void FocusOnActivation(Form& form) {
         ::SetFocus(form.controls[order.front()]);
 }
 
+// Remembers the control that has the focus, for the next activation.
+void KeepFocus(Form& form) {
+    HWND focus = ::GetFocus();
+    if (focus && ::IsChild(form.hwnd, focus))
+        form.lastFocus = focus;
+}
+
+LRESULT OnActivate(Form& form, WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        KeepFocus(form);
+        return ::DefWindowProcA(form.hwnd, WM_ACTIVATE, wParam, lParam);
+    }
+    const LRESULT result = ::DefWindowProcA(form.hwnd, WM_ACTIVATE, wParam, lParam);
+    // A window restored from its icon may already hold the focus itself, so no WM_SETFOCUS
+    // comes to hand it on; it is handed on here instead.
+    if (!HIWORD(wParam) && !::IsIconic(form.hwnd) && ::GetFocus() == form.hwnd)
+        FocusOnActivation(form);
+    return result;
+}
+
 LRESULT OnNotify(Form& form, const NMHDR& header) {
     const int index = form.ComponentOf(header.hwndFrom);
     if (index < 0)
@@ -195,13 +215,13 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         ::SetBkColor(dc, RGB(255, 255, 255));
         return reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH));
     }
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            HWND focus = ::GetFocus();
-            if (focus && ::IsChild(hwnd, focus))
-                form->lastFocus = focus;
-        }
+    case WM_SYSCOMMAND:
+        // Minimising moves the focus off the controls before any deactivation is seen.
+        if ((wParam & 0xFFF0) == SC_MINIMIZE)
+            KeepFocus(*form);
         break;
+    case WM_ACTIVATE:
+        return OnActivate(*form, wParam, lParam);
     case WM_SETFOCUS:
         FocusOnActivation(*form);
         return 0;

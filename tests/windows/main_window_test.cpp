@@ -212,6 +212,69 @@ TEST_F(MainWindow, ActivationAgainHandsTheFocusBackToTheControlThatHadIt) {
     ::DestroyWindow(other);
 }
 
+// A screen point of the window's frame where hit-testing gives `part`.
+POINT FramePart(HWND hwnd, LRESULT part) {
+    RECT outer{};
+    ::GetWindowRect(hwnd, &outer);
+    for (LONG y = outer.top; y < outer.top + 40; y += 2) {
+        for (LONG x = outer.right - 1; x > outer.left; x -= 2) {
+            if (::SendMessageA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == part)
+                return {x, y};
+        }
+    }
+    ADD_FAILURE() << "no frame part " << part;
+    return {};
+}
+
+// Minimised with a real click on its minimise box, then restored as the taskbar restores a
+// window: the focus comes back to the control that had it, whatever was active meanwhile.
+TEST_F(MainWindow, RestoringAfterMinimisingHandsTheFocusBackToTheControlThatHadIt) {
+    enum class Between { Nothing, DesktopClicked, OtherWindowActivated };
+    WNDCLASSA plain{};
+    plain.lpfnWndProc = ::DefWindowProcA;
+    plain.hInstance = ::GetModuleHandleA(nullptr);
+    plain.lpszClassName = "VelmoraTestOther";
+    ::RegisterClassA(&plain);
+    HWND other = ::CreateWindowExA(0, plain.lpszClassName, "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                   1500, 100, 300, 200, nullptr, nullptr, plain.hInstance, nullptr);
+    ASSERT_NE(other, nullptr);
+    for (Role role : {Role::GameList, Role::FetchButton, Role::SearchBox, Role::SearchButton}) {
+        for (Between between :
+             {Between::Nothing, Between::DesktopClicked, Between::OtherWindowActivated}) {
+            SCOPED_TRACE(testing::Message() << "control " << static_cast<int>(role)
+                                            << ", between " << static_cast<int>(between));
+            ::SetForegroundWindow(hwnd_);
+            ASSERT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == hwnd_; }));
+            PumpFor(static_cast<int>(::GetDoubleClickTime()) + 50); // no double clicks
+            const RECT place = ClientRectInParent(Control(role));
+            POINT centre{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+            ::ClientToScreen(hwnd_, &centre);
+            ClickAt(centre);
+            ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == Control(role); }));
+
+            PumpFor(static_cast<int>(::GetDoubleClickTime()) + 50);
+            ClickAt(FramePart(hwnd_, HTMINBUTTON));
+            ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(hwnd_) != FALSE; }));
+            if (between == Between::DesktopClicked)
+                ClickAt({1000, 60});
+            if (between == Between::OtherWindowActivated) {
+                ClickAt(FramePart(other, HTCAPTION));
+                EXPECT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == other; }));
+            }
+            PumpFor(50);
+
+            ::SendMessageA(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
+            ASSERT_TRUE(PumpUntil([&] { return !::IsIconic(hwnd_); }));
+            EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == Control(role); }))
+                << "the focus is on " << ::GetFocus() << ", the window is " << hwnd_
+                << ", it kept " << form_->lastFocus;
+            events_.clear(); // the buttons were never clicked
+        }
+    }
+    ::DestroyWindow(other);
+    ::UnregisterClassA(plain.lpszClassName, plain.hInstance);
+}
+
 TEST_F(MainWindow, EnterAndF1OnAButtonDoNothingAndSpaceClicksIt) {
     ::SetFocus(Control(Role::SearchButton));
     PressKey(VK_RETURN);
