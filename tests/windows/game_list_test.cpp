@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace velmora::test {
 namespace {
 
@@ -56,6 +58,34 @@ TEST_F(GameList, IsSetUpWithItsColumnsColoursAndExtendedStyle) {
     EXPECT_EQ(List().SelectedRow(), -1);
 }
 
+// Subclasses of the list window, for what the tests must see or change of its answers.
+WNDPROC g_listProc = nullptr;
+
+// The index that the list is asked to insert at.
+int g_insertedAt = -1;
+LRESULT CALLBACK RecordInsertAt(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == LVM_INSERTITEMA)
+        g_insertedAt = reinterpret_cast<const LVITEMA*>(lParam)->iItem;
+    return ::CallWindowProcA(g_listProc, hwnd, message, wParam, lParam);
+}
+
+// Cell texts as Windows' list gives them: at most the buffer less one byte, and a two-byte
+// character that does not fit whole left out, not cut. (Wine's list fills the whole buffer.)
+LRESULT CALLBACK NeverSplitACharacter(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT length = ::CallWindowProcA(g_listProc, hwnd, message, wParam, lParam);
+    if (message != LVM_GETITEMTEXTA)
+        return length;
+    const auto& item = *reinterpret_cast<LVITEMA*>(lParam);
+    length = std::min<LRESULT>(length, item.cchTextMax - 1);
+    LRESULT i = 0;
+    while (i < length)
+        i += static_cast<unsigned char>(item.pszText[i]) >= 0x80 ? 2 : 1;
+    if (i > length) // the last character would be cut
+        --length;
+    item.pszText[length] = '\0';
+    return length;
+}
+
 TEST_F(GameList, CellsOfAnyLengthReadBackWhole) {
     const int row = List().InsertRow();
     for (std::size_t length : {0u, 1u, 510u, 511u, 512u, 600u, 1023u, 5000u}) {
@@ -65,17 +95,24 @@ TEST_F(GameList, CellsOfAnyLengthReadBackWhole) {
         List().SetCellText(row, 4, text);
         EXPECT_EQ(List().GetCellText(row, 4), text) << length;
     }
-    // Texts of two-byte characters whose last one straddles the end of a buffer: the list never
-    // splits a character, so such a text comes back a byte short of filling the buffer.
+    // Texts of two-byte characters whose last one straddles the end of a buffer. Windows' list
+    // never splits a character, so such a text comes back a byte short of filling the buffer;
+    // Wine's does not stop short, so the list is made to answer as Windows' does.
+    HWND list = Control(Role::GameList);
+    g_listProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
+        list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NeverSplitACharacter)));
     for (std::size_t characters : {255u, 256u, 300u}) {
         for (const char* lead : {"", "a"}) {
             std::string text(lead);
             for (std::size_t i = 0; i < characters; ++i)
                 text += "\xB0\xA1"; // "啊"
             List().SetCellText(row, 1, text);
-            EXPECT_EQ(List().GetCellText(row, 1), text) << characters << " '" << lead << "'";
+            const std::string read = List().GetCellText(row, 1);
+            EXPECT_EQ(read.size(), text.size()) << characters << " '" << lead << "'";
+            EXPECT_TRUE(read == text);
         }
     }
+    ::SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
 }
 
 TEST_F(GameList, RowsAndColumnsThatDoNotExistReadEmptyAndIgnoreWrites) {
@@ -91,14 +128,6 @@ TEST_F(GameList, RowsAndColumnsThatDoNotExistReadEmptyAndIgnoreWrites) {
     EXPECT_EQ(List().GetCellText(0, 1), "game 0");
 }
 
-// The index that the list is asked to insert at, seen by a subclass of the list window.
-int g_insertedAt = -1;
-WNDPROC g_listProc = nullptr;
-LRESULT CALLBACK RecordInsertAt(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == LVM_INSERTITEMA)
-        g_insertedAt = reinterpret_cast<const LVITEMA*>(lParam)->iItem;
-    return ::CallWindowProcA(g_listProc, hwnd, message, wParam, lParam);
-}
 
 TEST_F(GameList, InsertRowAppendsAnEmptyRowAtTheEnd) {
     AddRows(List(), 4);
