@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         double t1 = NowSeconds();
         Workbook book;
         std::string error, csv;
-        if (!ReadWorkbook(data, 512ull << 20, book, error)) {
+        if (!ReadWorkbook(data, 512ull << 20, FormatLocale::Chinese(), book, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }

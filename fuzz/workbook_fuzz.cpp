@@ -1,7 +1,10 @@
-// Fuzz target: the .xlsx reader, the replaces and the CSV writer. An input that starts with
-// "PK" is read as a whole ZIP container. Any other input becomes the XML of a workbook in a
-// small stored ZIP: up to its first NUL byte the first worksheet, after it the shared strings.
-// Reading must end, and never produce more than the caps allow.
+// Fuzz target: the .xlsx reader, the number formats, the replaces and the CSV writer. An input
+// that starts with "PK" is read as a whole ZIP container. Any other input becomes the XML of a
+// workbook in a small stored ZIP: up to its first NUL byte the first worksheet, up to the
+// second the shared strings, and after it a number format code, which cell format 3 uses and
+// which also renders a few values by itself. Reading and rendering must end, and never produce
+// more than the caps allow.
+#include "sheetserver/number_format.h"
 #include "sheetserver/sheet_edit.h"
 #include "sheetserver/workbook_reader.h"
 #include "sheetserver/xml_scanner.h"
@@ -66,9 +69,32 @@ constexpr std::string_view kRelationships =
     "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
     "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/>"
     "<Relationship Id=\"rId3\" Type=\"x/styles\" Target=\"styles.xml\"/></Relationships>";
-constexpr std::string_view kStyles =
-    "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
-    "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
+// The styles, with `code` as the format of cell format 3.
+std::string Styles(std::string_view code) {
+    std::string escaped;
+    for (char c : code)
+        escaped += c == '"' ? "&quot;" : c == '&' ? "&amp;" : c == '<' ? "&lt;" : std::string(1, c);
+    return "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
+           "<numFmt numFmtId=\"165\" formatCode=\"" + escaped + "\"/></numFmts>"
+           "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
+           "<xf numFmtId=\"165\"/></cellXfs></styleSheet>";
+}
+
+// A format code renders any value in a bounded text, in either locale, and ends.
+void CheckFormat(std::string_view code) {
+    const sheetserver::NumberFormat format = sheetserver::ParseNumberFormat(code);
+    const std::size_t bound = code.size() * 4 + 400;
+    for (const double value : {0.0, -1.5, 0.5, 45366.75, 2958465.99999, 1e300, -1e-300, 1234567890123456.0}) {
+        for (const auto* locale : {&sheetserver::FormatLocale::English(), &sheetserver::FormatLocale::Chinese()}) {
+            std::string out;
+            sheetserver::RenderNumber(format, value, value < 1, *locale, out);
+            Check(out.size() <= bound);
+        }
+    }
+    std::string text;
+    sheetserver::RenderText(format, "text", text);
+    Check(text.size() <= bound);
+}
 
 // Every token of a document with its name or text, up to its end or error.
 std::string Trace(sheetserver::XmlScanner& scanner) {
@@ -110,16 +136,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zip = input;
     } else {
         const std::size_t split = std::min(input.find('\0'), input.size());
+        const std::size_t second = std::min(input.find('\0', std::min(split + 1, input.size())), input.size());
+        const std::string_view code = input.substr(std::min(second + 1, input.size()));
         CheckPieces(input.substr(0, split), 1 + (size == 0 ? 0 : data[size - 1] % 7));
+        CheckFormat(code);
+        const std::string styles = Styles(code);
         zip = StoredZip({{"xl/workbook.xml", kWorkbook},
                          {"xl/_rels/workbook.xml.rels", kRelationships},
-                         {"xl/styles.xml", kStyles},
+                         {"xl/styles.xml", styles},
                          {"xl/worksheets/sheet1.xml", input.substr(0, split)},
-                         {"xl/sharedStrings.xml", input.substr(std::min(split + 1, input.size()))}});
+                         {"xl/sharedStrings.xml", input.substr(std::min(split + 1, input.size()), second - std::min(split + 1, input.size()))}});
     }
     sheetserver::Workbook book;
     std::string error;
-    if (!sheetserver::ReadWorkbook(zip, kUnpackCap, book, error)) {
+    if (!sheetserver::ReadWorkbook(zip, kUnpackCap, sheetserver::FormatLocale::English(), book, error)) {
         Check(!error.empty());
         return 0;
     }

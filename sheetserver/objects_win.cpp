@@ -1,6 +1,7 @@
 #include "sheetserver/objects_win.h"
 
 #include "sheetserver/download_win.h"
+#include "sheetserver/format_locale_win.h"
 #include "sheetserver/guids_win.h"
 #include "sheetserver/sheet_edit.h"
 #include "sheetserver/text_win.h"
@@ -254,7 +255,7 @@ private:
             Fail(error);
         auto book = std::make_shared<Book>();
         std::string readError;
-        if (!ReadWorkbook(bytes, kMaxUnpacked, book->data, readError))
+        if (!ReadWorkbook(bytes, kMaxUnpacked, UserFormatLocale(), book->data, readError))
             Fail(FromUtf8(readError));
         session_->books.push_back(book);
         session_->active = book;

@@ -2,6 +2,7 @@
 
 #include "sheetserver/byte_find.h"
 #include "sheetserver/cell_text.h"
+#include "sheetserver/number_format.h"
 #include "sheetserver/xml_scanner.h"
 #include "sheetserver/zip_archive.h"
 
@@ -183,8 +184,20 @@ bool ReadSharedStrings(XmlScanner& scanner, std::uint64_t size, SharedStrings& s
     });
 }
 
-// For each cell format (the cells' "s" attribute), whether it shows a date.
-bool ReadStyles(std::string_view xml, std::vector<bool>& dateStyles) {
+// The number formats of the cell formats (the cells' "s" attribute), each code parsed once.
+struct CellFormats {
+    std::vector<NumberFormat> formats;        // [0] is General
+    std::vector<std::uint32_t> ofStyle;       // index into formats, per cell format
+
+    // The number format of a cell's style; null for General.
+    const NumberFormat* Of(std::uint64_t style) const {
+        if (style >= ofStyle.size() || ofStyle[style] == 0)
+            return nullptr;
+        return &formats[ofStyle[style]];
+    }
+};
+
+bool ReadStyles(std::string_view xml, const FormatLocale& locale, CellFormats& cellFormats) {
     std::map<std::uint64_t, std::string> codes;
     std::vector<std::uint64_t> formatIds;
     XmlScanner scanner(xml);
@@ -213,10 +226,23 @@ bool ReadStyles(std::string_view xml, std::vector<bool>& dateStyles) {
             formatIds.push_back(scanner.Attribute("numFmtId", value) && ToNumber(value, id) ? id : 0);
         }
     }
+    // A code given in the workbook stands; other ids are the built-in formats.
+    std::map<std::uint64_t, std::uint32_t> indexOfId;
+    cellFormats.formats.assign(1, NumberFormat{});
     for (std::uint64_t id : formatIds) {
-        const auto code = codes.find(id);
-        dateStyles.push_back(IsDateFormat(id > 1000 ? -1 : static_cast<int>(id),
-                                          code == codes.end() ? std::string_view{} : code->second));
+        auto [at, added] = indexOfId.try_emplace(id, 0);
+        if (added) {
+            const auto code = codes.find(id);
+            NumberFormat format = ParseNumberFormat(
+                code != codes.end() ? code->second
+                : id <= UINT32_MAX  ? BuiltInFormatCode(static_cast<std::uint32_t>(id), locale)
+                                    : std::string());
+            if (!format.IsGeneral()) {
+                at->second = static_cast<std::uint32_t>(cellFormats.formats.size());
+                cellFormats.formats.push_back(std::move(format));
+            }
+        }
+        cellFormats.ofStyle.push_back(at->second);
     }
     return true;
 }
@@ -247,9 +273,10 @@ public:
     // Cell texts together may not exceed `textBudget` bytes: a shared string is copied into every
     // cell that refers to it, so a small part could otherwise fill the memory.
     // Without `strings`, a shared-string cell is kept as its index (size 0) for Resolve.
-    SheetReader(const SharedStrings* strings, const std::vector<bool>& dateStyles,
+    SheetReader(const SharedStrings* strings, const CellFormats& formats, const FormatLocale& locale,
                 bool system1904, std::uint64_t& textBudget)
-        : strings_(strings), dateStyles_(dateStyles), system1904_(system1904), textBudget_(textBudget) {}
+        : strings_(strings), formats_(formats), locale_(locale), system1904_(system1904),
+          textBudget_(textBudget) {}
 
     // Whether the cells came in order; if not, Normalise has to follow.
     bool Ordered() const { return ordered_; }
@@ -313,8 +340,8 @@ private:
             s.Attribute("t", type_);
             attribute_.clear();
             std::uint64_t style = 0;
-            date_ = s.Attribute("s", attribute_) && ToNumber(attribute_, style) &&
-                    style < dateStyles_.size() && dateStyles_[style];
+            format_ = s.Attribute("s", attribute_) && ToNumber(attribute_, style) ? formats_.Of(style)
+                                                                                 : nullptr;
             value_.clear();
             inline_.clear();
             inCell_ = true;
@@ -366,24 +393,29 @@ private:
             if (!ToNumber(value_, index) || index >= strings_->size())
                 return false;
             view = (*strings_)[index];
+            if (format_ && FormatsText(*format_)) {
+                RenderText(*format_, view, text);
+                view = text;
+            }
             return true;
-        } else if (type_ == "inlineStr") {
-            UnescapeStoredText(inline_);
-            text.swap(inline_);
-        } else if (type_ == "str") {
-            UnescapeStoredText(value_);
-            text.swap(value_);
+        } else if (type_ == "inlineStr" || type_ == "str") {
+            std::string& stored = type_ == "str" ? value_ : inline_;
+            UnescapeStoredText(stored);
+            if (format_ && FormatsText(*format_))
+                RenderText(*format_, stored, text);
+            else
+                text.swap(stored);
         } else if (type_ == "b") {
             if (!value_.empty())
                 text = value_ == "0" ? "FALSE" : "TRUE";
         } else if (type_ == "e" || type_ == "d") {
             text.swap(value_);
         } else if (!value_.empty()) {
-            if (date_) {
-                double serial = 0;
-                const auto [end, error] = std::from_chars(value_.data(), value_.data() + value_.size(), serial);
+            if (format_) {
+                double value = 0;
+                const auto [end, error] = std::from_chars(value_.data(), value_.data() + value_.size(), value);
                 if (error == std::errc() && end == value_.data() + value_.size() &&
-                    DateText(serial, system1904_, text)) {
+                    RenderNumber(*format_, value, system1904_, locale_, text)) {
                     view = text;
                     return true;
                 }
@@ -407,6 +439,8 @@ private:
         if (!ToNumber(value_, index) || index > UINT32_MAX)
             return false;
         NoteOrder(sheet, ordered);
+        if (format_ && FormatsText(*format_))
+            textFormats_.push_back({sheet.cells.size(), format_});
         sheet.cells.push_back({row_, column_, static_cast<std::uint32_t>(index), 0});
         return true;
     }
@@ -420,14 +454,28 @@ private:
     }
 
 public:
+    // The cells kept as shared-string indexes whose format shows text its own way: the cell's
+    // place in the sheet's cells, and the format.
+    using TextFormats = std::vector<std::pair<std::size_t, const NumberFormat*>>;
+    const TextFormats& PendingTextFormats() const { return textFormats_; }
+
     // Gives the cells kept as shared-string indexes their texts; those whose text is empty go.
-    static bool Resolve(Worksheet& sheet, const SharedStrings& strings, std::uint64_t& textBudget) {
-        for (Cell& cell : sheet.cells) {
+    static bool Resolve(Worksheet& sheet, const SharedStrings& strings, const TextFormats& formats,
+                        std::uint64_t& textBudget) {
+        auto pending = formats.begin();
+        std::string formatted;
+        for (std::size_t i = 0; i < sheet.cells.size(); ++i) {
+            Cell& cell = sheet.cells[i];
             if (cell.size != 0)
                 continue;
             if (cell.offset >= strings.size())
                 return false;
-            const std::string_view text = strings[cell.offset];
+            std::string_view text = strings[cell.offset];
+            if (pending != formats.end() && pending->first == i) {
+                formatted.clear();
+                RenderText(*pending++->second, text, formatted);
+                text = formatted;
+            }
             if (text.size() > textBudget)
                 return false;
             textBudget -= text.size();
@@ -457,21 +505,24 @@ public:
 
 private:
     const SharedStrings* strings_;
-    const std::vector<bool>& dateStyles_;
+    const CellFormats& formats_;
+    const FormatLocale& locale_;
     const bool system1904_;
     std::uint64_t& textBudget_;
     std::string attribute_, type_, value_, inline_, text_;
     std::string* capture_ = nullptr;
+    const NumberFormat* format_ = nullptr; // the cell's, null for General
+    TextFormats textFormats_;
     std::uint32_t row_ = 0, nextRow_ = 0, column_ = 0, nextColumn_ = 0;
-    bool inRow_ = false, inCell_ = false, inInline_ = false, date_ = false;
+    bool inRow_ = false, inCell_ = false, inInline_ = false;
     int skipDepth_ = -1;
     bool ordered_ = true;
 };
 
 } // namespace
 
-bool ReadWorkbook(std::string_view data, std::uint64_t maxUnpacked, Workbook& book,
-                  std::string& error) {
+bool ReadWorkbook(std::string_view data, std::uint64_t maxUnpacked, const FormatLocale& locale,
+                  Workbook& book, std::string& error) {
     book = {};
     ZipArchive zip(data, maxUnpacked);
     if (!zip.Valid()) {
@@ -504,12 +555,12 @@ bool ReadWorkbook(std::string_view data, std::uint64_t maxUnpacked, Workbook& bo
         return false;
     if (!ReadRelationships(xml, parts))
         return malformed("xl/_rels/workbook.xml.rels");
-    // Styles first: every sheet's dates depend on them.
-    std::vector<bool> dateStyles;
+    // Styles first: every sheet's numbers depend on them.
+    CellFormats formats;
     if (!parts.styles.empty() && zip.Contains(parts.styles)) {
         if (!extract(parts.styles, xml))
             return false;
-        if (!ReadStyles(xml, dateStyles))
+        if (!ReadStyles(xml, locale, formats))
             return malformed(parts.styles);
     }
     if (parts.sheets.empty()) {
@@ -526,6 +577,7 @@ bool ReadWorkbook(std::string_view data, std::uint64_t maxUnpacked, Workbook& bo
     Worksheet firstSheet;
     enum class Outcome { Read, Damaged, Malformed } firstOutcome = Outcome::Damaged;
     bool firstOrdered = true;
+    SheetReader::TextFormats firstTextFormats;
     const auto reserve = [&](Worksheet& sheet, std::uint64_t size) {
         // Generous reservations cost address space only, and spare the copies of growing: a
         // cell takes at least 20 bytes of XML.
@@ -541,12 +593,13 @@ bool ReadWorkbook(std::string_view data, std::uint64_t maxUnpacked, Workbook& bo
                     return;
                 reserve(firstSheet, zip.DeclaredSize(firstSheetName));
                 XmlScanner scanner([&](char* out, std::size_t n) { return stream.Read(out, n); });
-                SheetReader reader(nullptr, dateStyles, parts.system1904, textBudget);
+                SheetReader reader(nullptr, formats, locale, parts.system1904, textBudget);
                 const bool read = reader.Read(scanner, firstSheet);
                 firstOutcome = !stream.Complete() ? Outcome::Damaged
                                : read             ? Outcome::Read
                                                   : Outcome::Malformed;
                 firstOrdered = reader.Ordered();
+                firstTextFormats = reader.PendingTextFormats();
             } catch (const std::bad_alloc&) {
                 firstOutcome = Outcome::Malformed;
             }
@@ -577,7 +630,7 @@ bool ReadWorkbook(std::string_view data, std::uint64_t maxUnpacked, Workbook& bo
                 reading.join();
             if (firstOutcome == Outcome::Damaged)
                 return unreadable(firstSheetName);
-            if (firstOutcome == Outcome::Malformed || !SheetReader::Resolve(firstSheet, strings, textBudget)) {
+            if (firstOutcome == Outcome::Malformed || !SheetReader::Resolve(firstSheet, strings, firstTextFormats, textBudget)) {
                 error = malformedSheet;
                 return false;
             }
@@ -588,7 +641,7 @@ bool ReadWorkbook(std::string_view data, std::uint64_t maxUnpacked, Workbook& bo
                 return false;
             reserve(sheet, xml.size());
             XmlScanner scanner(xml);
-            SheetReader reader(&strings, dateStyles, parts.system1904, textBudget);
+            SheetReader reader(&strings, formats, locale, parts.system1904, textBudget);
             if (!reader.Read(scanner, sheet)) {
                 error = malformedSheet;
                 return false;

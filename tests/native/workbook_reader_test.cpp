@@ -43,7 +43,7 @@ class ReadFixture : public testing::TestWithParam<const char*> {};
 TEST_P(ReadFixture, GivesEveryKindOfCellAsTheSpreadsheetShowsIt) {
     Workbook book;
     std::string error;
-    ASSERT_TRUE(ReadWorkbook(Fixture(GetParam()), kCap, book, error)) << error;
+    ASSERT_TRUE(ReadWorkbook(Fixture(GetParam()), kCap, FormatLocale::Chinese(), book, error)) << error;
     ASSERT_EQ(book.sheets.size(), 3u);
     EXPECT_EQ(book.sheets[0].name, U8(u8"游戏列表"));
     EXPECT_EQ(book.sheets[2].name, U8(u8"旧表"));
@@ -54,9 +54,9 @@ TEST_P(ReadFixture, GivesEveryKindOfCellAsTheSpreadsheetShowsIt) {
         {"B16", "http://127.0.0.1/dl/a,b"}, {"C16", "1234"}, {"F16", U8(u8"注")},
         {"A17", "Night Harbor"},           {"D17", U8(u8"红色蓝色")}, // inline; rich text runs
         {"A18", U8(u8"上行\n下行")},       {"C18", "AB\"C"}, {"D18", U8(u8"甲\r\n乙")},
-        {"B19", "0.3"},                    {"C19", "TRUE"}, {"D19", "2024-03-15"},
+        {"B19", "0.3"},                    {"C19", "TRUE"}, {"D19", "2024/3/15"},
         {"A20", "Carriage\rReturn"},       {"B20", U8(u8"公式, 值")}, {"C20", "1.5E-07"},
-        {"D20", "2024-03-15"},             {"B21", "-12.5"}, {"C21", "FALSE"}, {"D21", "#N/A"},
+        {"D20", U8(u8"2024年3月15日")},             {"B21", "-12.50"}, {"C21", "FALSE"}, {"D21", "#N/A"},
     };
     for (const auto& [ref, text] : expected) {
         const Cell* cell = CellAt(sheet, std::stoul(ref.substr(1)) - 1, ref[0] - 'A');
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(DeflatedAndStored, ReadFixture, testing::Values("fixtur
 TEST(WriteCsv, AfterTheThreeReplacesEachRowIsOneLineAndEachCellOneField) {
     Workbook book;
     std::string error, csv;
-    ASSERT_TRUE(ReadWorkbook(Fixture("fixture.xlsx"), kCap, book, error)) << error;
+    ASSERT_TRUE(ReadWorkbook(Fixture("fixture.xlsx"), kCap, FormatLocale::Chinese(), book, error)) << error;
     Worksheet& sheet = book.sheets[0];
     ReplaceInCells(sheet, "\n", "");
     ReplaceInCells(sheet, "\r", "");
@@ -86,16 +86,16 @@ TEST(WriteCsv, AfterTheThreeReplacesEachRowIsOneLineAndEachCellOneField) {
                    u8"星际远航,http://127.0.0.1/dl/a;b,1234,中文版,,注\r\n"
                    u8"Night Harbor,magnet:?xt=urn:btih:0123456789abcdef&dn=night,,红色蓝色,,\r\n"
                    u8"上行下行,https://127.0.0.1/s/2,\"AB\"\"C\",甲乙,,\r\n"
-                   u8"Numbers 数字,0.3,TRUE,2024-03-15,,\r\n"
-                   u8"CarriageReturn,公式; 值,1.5E-07,2024-03-15,,\r\n"
-                   u8"\"\"\"Quoted\"\" game\",-12.5,FALSE,#N/A,,\r\n");
+                   u8"Numbers 数字,0.3,TRUE,2024/3/15,,\r\n"
+                   u8"CarriageReturn,公式; 值,1.5E-07,2024年3月15日,,\r\n"
+                   u8"\"\"\"Quoted\"\" game\",-12.50,FALSE,#N/A,,\r\n");
     EXPECT_EQ(csv, expected);
 }
 
 TEST(WriteCsv, KeepsLeadingEmptyRowsAndColumnsAndQuotesOnlyWhatNeedsIt) {
     Workbook book;
     std::string error, csv;
-    ASSERT_TRUE(ReadWorkbook(Fixture("fixture.xlsx"), kCap, book, error)) << error;
+    ASSERT_TRUE(ReadWorkbook(Fixture("fixture.xlsx"), kCap, FormatLocale::Chinese(), book, error)) << error;
     ASSERT_TRUE(WriteCsv(book.sheets[1], kCap, csv));
     EXPECT_EQ(csv, U8(u8",,\r\n,,\r\n,说明,内联\r\n,,\r\n,,7\r\n"));
 
@@ -133,7 +133,7 @@ TEST(ReadWorkbook, RefusesWhatIsNotAReadableWorkbook) {
     for (const auto& c : cases) {
         Workbook book;
         std::string error;
-        EXPECT_FALSE(ReadWorkbook(Fixture(c.fixture), c.cap, book, error)) << c.fixture;
+        EXPECT_FALSE(ReadWorkbook(Fixture(c.fixture), c.cap, FormatLocale::Chinese(), book, error)) << c.fixture;
         EXPECT_FALSE(error.empty()) << c.fixture;
     }
 }
@@ -141,7 +141,7 @@ TEST(ReadWorkbook, RefusesWhatIsNotAReadableWorkbook) {
 TEST(ReadWorkbook, SampleCatalogueHasItsHeaderAndGames) {
     Workbook book;
     std::string error, csv;
-    ASSERT_TRUE(ReadWorkbook(Fixture("sample.xlsx"), kCap, book, error)) << error;
+    ASSERT_TRUE(ReadWorkbook(Fixture("sample.xlsx"), kCap, FormatLocale::Chinese(), book, error)) << error;
     EXPECT_EQ(book.sheets[0].cells.back().row, 15u + 650u - 1);
     EXPECT_EQ(book.sheets[0].Text(*CellAt(book.sheets[0], 14, 0)), U8(u8"游戏名"));
 }

@@ -102,60 +102,6 @@ TEST(XmlScanner, ADocumentReadInPiecesGivesTheSameTokens) {
     }
 }
 
-TEST(CellText, NumbersInTheGeneralFormat) {
-    const struct {
-        const char* stored;
-        const char* shown; // nullptr: not a number
-    } cases[] = {
-        {"1234", "1234"},       {"-7", "-7"},          {"0", "0"},
-        {"-0", "0"},            {"007", "7"},          {"1.0", "1"},
-        {"0.30000000000000004", "0.3"},                {"3.14159265358979323", "3.14159265358979"},
-        {"1E+20", "1E+20"},     {"1.5E-7", "1.5E-07"}, {"123456789012345678", "1.23456789012346E+17"},
-        {"999999999999999", "999999999999999"},        {"abc", nullptr},
-        {"", nullptr},          {"1x", nullptr},       {"inf", nullptr},
-    };
-    for (const auto& c : cases) {
-        std::string out;
-        EXPECT_EQ(GeneralNumberText(c.stored, out), c.shown != nullptr) << c.stored;
-        if (c.shown) {
-            EXPECT_EQ(out, c.shown) << c.stored;
-        }
-    }
-}
-
-TEST(CellText, DatesFromSerialNumbers) {
-    const struct {
-        double serial;
-        bool system1904;
-        const char* shown;
-    } cases[] = {
-        {1, false, "1900-01-01"},    {59, false, "1900-02-28"},   {60, false, "1900-02-29"},
-        {61, false, "1900-03-01"},   {45366.99, false, "2024-03-15"}, {2958465, false, "9999-12-31"},
-        {0, true, "1904-01-01"},     {43904, true, "2024-03-15"}, {-1, false, nullptr},
-        {2958466, false, nullptr},
-    };
-    for (const auto& c : cases) {
-        std::string out;
-        EXPECT_EQ(DateText(c.serial, c.system1904, out), c.shown != nullptr) << c.serial;
-        if (c.shown) {
-            EXPECT_EQ(out, c.shown) << c.serial;
-        }
-    }
-}
-
-TEST(CellText, WhichFormatsShowDates) {
-    EXPECT_TRUE(IsDateFormat(14, ""));
-    EXPECT_TRUE(IsDateFormat(22, ""));
-    EXPECT_FALSE(IsDateFormat(0, "General"));
-    EXPECT_FALSE(IsDateFormat(2, "0.00"));
-    EXPECT_FALSE(IsDateFormat(20, "h:mm")); // a time, not a date
-    EXPECT_TRUE(IsDateFormat(164, U8(u8"yyyy\"年\"m\"月\"d\"日\"")));
-    EXPECT_TRUE(IsDateFormat(165, "[$-804]dd/mm/yy;@"));
-    EXPECT_FALSE(IsDateFormat(166, "\"day\" 0"));
-    EXPECT_FALSE(IsDateFormat(167, "0.00E+00"));
-    EXPECT_FALSE(IsDateFormat(168, "[Red]0;\\d"));
-}
-
 TEST(CellText, StoredTextEscapes) {
     const struct {
         const char* stored;

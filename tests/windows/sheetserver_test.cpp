@@ -30,9 +30,9 @@ const Rows kFixtureRows = {
     {"1", "星际远航", "http://127.0.0.1/dl/a;b", "1234", "中文版"},
     {"2", "Night Harbor", "magnet:?xt=urn:btih:0123456789abcdef&dn=night", "", "红色蓝色"},
     {"3", "上行下行", "https://127.0.0.1/s/2", "\"AB\"\"C\"", "甲乙"},
-    {"4", "Numbers 数字", "0.3", "TRUE", "2024-03-15"},
-    {"5", "CarriageReturn", "公式; 值", "1.5E-07", "2024-03-15"},
-    {"6", "\"\"\"Quoted\"\" game\"", "-12.5", "FALSE", "#N/A"},
+    {"4", "Numbers 数字", "0.3", "TRUE", "2024/3/15"},
+    {"5", "CarriageReturn", "公式; 值", "1.5E-07", "2024年3月15日"},
+    {"6", "\"\"\"Quoted\"\" game\"", "-12.50", "FALSE", "#N/A"},
 };
 
 // sheetserver.dll as the registration loads it: the same module that COM activates.
@@ -111,6 +111,37 @@ TEST_F(SheetServerFetch, FillsTheListFromTheServedWorkbookAndReleasesEverything)
     FetchFrom(server_.Url("/650.xlsx"));
     EXPECT_EQ(ListRows(), kFixtureRows);
     EXPECT_EQ(TemporaryCsvFiles(), filesBefore_);
+    EXPECT_TRUE(module_.AllReleased());
+}
+
+// formats.xlsx: each value in a cell format of its own, written as a spreadsheet in this
+// prefix's locale (Chinese, China) shows it. Group separators are left out.
+TEST_F(SheetServerFetch, WritesValuesAsTheirFormatsShowThem) {
+    server_.Serve("/formats.xlsx", {200, FixtureBytes("formats.xlsx")});
+    FetchFrom(server_.Url("/formats.xlsx"));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"time", "14:40:30"},
+        {"date and time", "03-08-2017 14:35:00"},
+        {"whole", "-13"},
+        {"decimals", "0.10300"},
+        {"month", "1月-85"},
+        {"percent", "25.60%"},
+        {"scientific", "1.23E+04"},
+        {"east asian date", "2024年3月15日"},
+        {"locale tag", "2024年3月"},
+        {"groups", "1234567.89 元"},
+        {"month day", "3月15日"},
+        {"short date time", "2024/3/15 18:00"},
+        {"elapsed", "36:00"},
+        {"day names", "周五 星期五"},
+        {"zero section", "零"},
+        {"negative section", "(2.5)"},
+        {"general", "1234567890123456"},
+    };
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const auto& row : ListRows())
+        shown.emplace_back(row[1], row[2]);
+    EXPECT_EQ(shown, expected);
     EXPECT_TRUE(module_.AllReleased());
 }
 
