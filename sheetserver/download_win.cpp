@@ -8,6 +8,7 @@
 
 #include <wininet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -47,13 +48,16 @@ private:
             transfer->progressAt_ = ::GetTickCount64();
     }
 
-    // Keeps a new handle for closing, unless the caller has given up already.
+    // Keeps a new handle for closing, in place of the one before it, unless the caller has
+    // given up already.
     bool Adopt(HINTERNET handle, HINTERNET& slot) {
         std::lock_guard guard(lock_);
         if (abandoned_) {
             ::InternetCloseHandle(handle);
             return false;
         }
+        if (slot)
+            ::InternetCloseHandle(slot);
         slot = handle;
         return true;
     }
@@ -71,6 +75,8 @@ private:
         return false;
     }
     bool Fetch();
+    bool Open(HINTERNET internet);
+    bool ReadBody();
 
     const std::wstring url_;
     const DownloadLimits limits_;
@@ -99,35 +105,64 @@ bool Transfer::Fetch() {
     if (!internet || !Adopt(internet, internet_))
         return Fail(L"WinINet could not start.");
     ::InternetSetStatusCallbackW(internet, &Transfer::OnStatus);
-    constexpr DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
-                            INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH;
-    HINTERNET request = ::InternetOpenUrlW(internet, url_.c_str(), nullptr, 0, flags,
-                                           reinterpret_cast<DWORD_PTR>(this));
-    if (!request || !Adopt(request, request_))
-        return Fail(L"The server could not be reached (error " + std::to_wstring(::GetLastError()) + L").");
-    connected_ = true;
-    progressAt_ = ::GetTickCount64();
+    return Open(internet) && ReadBody();
+}
 
-    DWORD status = 0, size = sizeof status;
-    if (!::HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
-        return Fail(L"The server sent no HTTP status.");
-    if (status != 200)
-        return Fail(L"The server answered with HTTP status " + std::to_wstring(status) + L".");
+// Opens the URL, following redirects ourselves: WinINet would follow them for as long as the
+// server sends them, and to any scheme.
+bool Transfer::Open(HINTERNET internet) {
+    constexpr DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
+                            INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_AUTO_REDIRECT;
+    std::wstring url = url_;
+    for (int redirects = 0;; ++redirects) {
+        if (!IsWebAddress(url))
+            return Fail(L"The server redirected to something other than a web address.");
+        HINTERNET request = ::InternetOpenUrlW(internet, url.c_str(), nullptr, 0, flags,
+                                               reinterpret_cast<DWORD_PTR>(this));
+        if (!request || !Adopt(request, request_))
+            return Fail(L"The server could not be reached (error " + std::to_wstring(::GetLastError()) + L").");
+        connected_ = true;
+        progressAt_ = ::GetTickCount64();
+        DWORD status = 0, size = sizeof status;
+        if (!::HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+            return Fail(L"The server sent no HTTP status.");
+        if (status == 200)
+            return true;
+        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        if (!redirect)
+            return Fail(L"The server answered with HTTP status " + std::to_wstring(status) + L".");
+        if (redirects == limits_.maxRedirects)
+            return Fail(L"The server redirected more than " + std::to_wstring(limits_.maxRedirects) + L" times.");
+        wchar_t location[2048] = {};
+        size = sizeof location;
+        if (!::HttpQueryInfoW(request, HTTP_QUERY_LOCATION, location, &size, nullptr))
+            return Fail(L"The server redirected without a location.");
+        wchar_t next[4096] = {};
+        DWORD length = ARRAYSIZE(next);
+        if (!::InternetCombineUrlW(url.c_str(), location, next, &length, ICU_NO_ENCODE))
+            return Fail(L"The server redirected to an address that cannot be read.");
+        url.assign(next, length);
+    }
+}
+
+// Reads what has arrived as it arrives, so that every byte counts as progress: a large read
+// would wait until it was full.
+bool Transfer::ReadBody() {
     wchar_t lengthText[32] = {};
-    size = sizeof lengthText;
+    DWORD size = sizeof lengthText;
     std::uint64_t expected = UINT64_MAX; // unknown
-    if (::HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH, lengthText, &size, nullptr)) {
+    if (::HttpQueryInfoW(request_, HTTP_QUERY_CONTENT_LENGTH, lengthText, &size, nullptr)) {
         expected = std::wcstoull(lengthText, nullptr, 10);
         if (expected > limits_.maxBytes)
             return Fail(L"The workbook is larger than the download limit.");
         body_.reserve(static_cast<std::size_t>(expected));
     }
-    // Large reads: each InternetReadFile is a round trip through Wine's WinINet.
     constexpr DWORD kChunk = 1 << 20;
     const std::unique_ptr<char[]> buffer(new char[kChunk]);
     for (;;) {
-        DWORD read = 0;
-        if (!::InternetReadFile(request, buffer.get(), kChunk, &read))
+        DWORD available = 0, read = 0;
+        if (!::InternetQueryDataAvailable(request_, &available, 0, 0) ||
+            !::InternetReadFile(request_, buffer.get(), std::min<DWORD>(std::max<DWORD>(available, 1), kChunk), &read))
             return Fail(L"The download broke off (error " + std::to_wstring(::GetLastError()) + L").");
         if (read == 0)
             break;
@@ -151,6 +186,11 @@ DWORD WINAPI Worker(void* parameter) {
 
 } // namespace
 
+bool IsWebAddress(const std::wstring& name) {
+    auto startsWith = [&](const wchar_t* prefix) { return ::_wcsnicmp(name.c_str(), prefix, wcslen(prefix)) == 0; };
+    return startsWith(L"http://") || startsWith(L"https://");
+}
+
 DownloadLimits& CurrentDownloadLimits() {
     static DownloadLimits limits;
     return limits;
@@ -172,12 +212,15 @@ bool Download(const std::wstring& url, const DownloadLimits& limits, std::string
     const ULONGLONG start = ::GetTickCount64();
     while (::WaitForSingleObject(thread, 20) == WAIT_TIMEOUT) {
         const ULONGLONG now = ::GetTickCount64();
-        const bool late = transfer->Connected() ? now - transfer->ProgressAt() > limits.silenceMs
-                                                : now - start > limits.connectMs;
+        const wchar_t* late = !transfer->Connected() && now - start > limits.connectMs ? L"The connection timed out."
+                              : transfer->Connected() && now - transfer->ProgressAt() > limits.silenceMs
+                                  ? L"The server went silent."
+                              : now - start > limits.totalMs ? L"The download took too long."
+                                                             : nullptr;
         if (late) {
             transfer->Abandon();
             ::CloseHandle(thread);
-            error = transfer->Connected() ? L"The server went silent." : L"The connection timed out.";
+            error = late;
             return false;
         }
     }

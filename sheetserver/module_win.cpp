@@ -131,8 +131,10 @@ extern "C" HRESULT WINAPI DllUnregisterServer() {
     return S_OK;
 }
 
-// For tests only: shorter download deadlines, so that a silent server is shown quickly.
-extern "C" void WINAPI SheetServerSetTimeoutsForTest(DWORD connectMs, DWORD silenceMs) {
+// For tests only: shorter download deadlines, so that a silent or dripping server is shown
+// quickly.
+extern "C" void WINAPI SheetServerSetTimeoutsForTest(DWORD connectMs, DWORD silenceMs, DWORD totalMs) {
     CurrentDownloadLimits().connectMs = connectMs;
     CurrentDownloadLimits().silenceMs = silenceMs;
+    CurrentDownloadLimits().totalMs = totalMs;
 }

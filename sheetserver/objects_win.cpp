@@ -49,11 +49,6 @@ private:
     HANDLE handle_;
 };
 
-bool IsWebAddress(const std::wstring& name) {
-    auto startsWith = [&](const wchar_t* prefix) { return ::_wcsnicmp(name.c_str(), prefix, wcslen(prefix)) == 0; };
-    return startsWith(L"http://") || startsWith(L"https://");
-}
-
 std::string ReadLocalFile(const std::wstring& path, std::uint64_t maxBytes) {
     FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -40,7 +40,7 @@ class SheetServerModule {
 public:
     SheetServerModule() : dll_(::LoadLibraryA(BesideTestProgram("sheetserver.dll").c_str())) {}
     ~SheetServerModule() {
-        SetTimeouts(10000, 30000);
+        SetTimeouts(10000, 30000, 300000);
         ::FreeLibrary(dll_);
     }
     SheetServerModule(const SheetServerModule&) = delete;
@@ -50,8 +50,8 @@ public:
     Function Export(const char* name) const {
         return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(dll_, name)));
     }
-    void SetTimeouts(DWORD connectMs, DWORD silenceMs) const {
-        Export<void(WINAPI*)(DWORD, DWORD)>("SheetServerSetTimeoutsForTest")(connectMs, silenceMs);
+    void SetTimeouts(DWORD connectMs, DWORD silenceMs, DWORD totalMs) const {
+        Export<void(WINAPI*)(DWORD, DWORD, DWORD)>("SheetServerSetTimeoutsForTest")(connectMs, silenceMs, totalMs);
     }
     // True once every object the server gave out is released.
     bool AllReleased() const { return Export<HRESULT(WINAPI*)()>("DllCanUnloadNow")() == S_OK; }
@@ -67,7 +67,7 @@ protected:
         ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
         ASSERT_TRUE(server_.Listening());
         server_.Serve("/650.xlsx", {200, FixtureBytes("fixture.xlsx")});
-        module_.SetTimeouts(2000, 500);
+        module_.SetTimeouts(2000, 500, 3000);
         desktop_ = std::make_unique<Win32Desktop>(form_);
         ports_ = std::make_unique<FetchPorts>(
             FetchPorts{automation_, files_, progress_, *desktop_, [this] { return ++draw_; }});
@@ -165,6 +165,10 @@ TEST_F(SheetServerFetch, FaultsLeaveTheListEmptyWithoutAMessageAndTheNextFetchWo
         {"a deflate bomb", "/bomb.xlsx", {200, FixtureBytes("bomb.xlsx")}},
         {"XML with a DTD", "/dtd.xlsx", {200, FixtureBytes("dtd.xlsx")}},
         {"a refused connection", nullptr, {}},
+        {"a redirect loop", "/loop.xlsx", {302, "", Delivery::RedirectOnward}},
+        {"a redirect to a local file", "/to-file.xlsx", {302, "", Delivery::Whole, "file:///C:/windows/win.ini"}},
+        {"a drip feed longer than the whole transfer may take", "/drip.xlsx",
+         {200, std::string(1 << 20, 'x'), Delivery::Drip}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,6 +185,31 @@ TEST_F(SheetServerFetch, FaultsLeaveTheListEmptyWithoutAMessageAndTheNextFetchWo
         PumpFor(20); // the progress window goes
     }
     EXPECT_EQ(TemporaryCsvFiles(), filesBefore_);
+}
+
+// A slow server that never pauses for long is not cut off while bytes arrive: the deadline
+// is for silence (0.5 s here), and the whole transfer may take longer (it takes about 2 s).
+TEST_F(SheetServerFetch, ASlowButSteadyServerIsWaitedFor) {
+    server_.Serve("/slow.xlsx", {200, FixtureBytes("fixture.xlsx"), Delivery::Drip});
+    FetchFrom(server_.Url("/slow.xlsx"));
+    EXPECT_EQ(ListRows(), kFixtureRows);
+    EXPECT_TRUE(module_.AllReleased());
+}
+
+// Up to ten redirects are followed, to web addresses only.
+TEST_F(SheetServerFetch, FollowsRedirectsToTheWorkbook) {
+    std::string to = "/650.xlsx";
+    for (int i = 10; i >= 1; --i) {
+        const std::string from = "/hop" + std::to_string(i) + ".xlsx";
+        server_.Serve(from, {302, "", Delivery::Whole, server_.Url(to)});
+        to = from;
+    }
+    FetchFrom(server_.Url("/hop1.xlsx")); // ten redirects
+    EXPECT_EQ(ListRows(), kFixtureRows);
+    server_.Serve("/hop0.xlsx", {302, "", Delivery::Whole, "/hop1.xlsx"}); // eleven, the first relative
+    FetchFrom(server_.Url("/hop0.xlsx"));
+    EXPECT_EQ(List().RowCount(), 0);
+    EXPECT_TRUE(module_.AllReleased());
 }
 
 TEST_F(SheetServerFetch, SaveAsWritesOnlyCommaSeparatedText) {

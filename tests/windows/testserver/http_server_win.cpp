@@ -3,6 +3,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -26,7 +27,9 @@ void SendAll(SOCKET s, const std::string& bytes) {
     }
 }
 
-const char* Reason(int status) { return status == 200 ? "OK" : status == 404 ? "Not Found" : "Error"; }
+const char* Reason(int status) {
+    return status == 200 ? "OK" : status == 302 ? "Found" : status == 404 ? "Not Found" : "Error";
+}
 
 } // namespace
 
@@ -111,17 +114,32 @@ void HttpServer::Answer(std::uintptr_t connection) {
         std::lock_guard guard(lock_);
         if (const auto found = routes_.find(path); found != routes_.end())
             response = found->second;
+        for (const auto& [route, served] : routes_)
+            if (served.delivery == Delivery::RedirectOnward && path.starts_with(route))
+                response = {302, "", Delivery::RedirectOnward, path + "/x"};
     }
     if (response.delivery == Delivery::Silent) {
         ::WaitForSingleObject(stop_, INFINITE); // until the server stops
     } else {
         const std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) +
                                  "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                                 std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+                                 std::to_string(response.body.size()) +
+                                 (response.location.empty() ? "" : "\r\nLocation: " + response.location) +
+                                 "\r\nConnection: close\r\n\r\n";
         SendAll(connection, head);
-        SendAll(connection, response.delivery == Delivery::Whole
-                                ? response.body
-                                : response.body.substr(0, response.body.size() / 2));
+        if (response.delivery == Delivery::Drip) {
+            constexpr std::size_t kPiece = 256;
+            for (std::size_t i = 0; i < response.body.size() && ::WaitForSingleObject(stop_, 100) == WAIT_TIMEOUT;
+                 i += kPiece) {
+                const int piece = static_cast<int>(std::min(kPiece, response.body.size() - i));
+                if (::send(connection, response.body.data() + i, piece, 0) != piece)
+                    break;
+            }
+        } else {
+            SendAll(connection, response.delivery == Delivery::HalfThenClose
+                                    ? response.body.substr(0, response.body.size() / 2)
+                                    : response.body);
+        }
         ::shutdown(connection, SD_SEND);
         while (::recv(connection, buffer, sizeof buffer, 0) > 0) {
         }

@@ -1,6 +1,7 @@
 // A small HTTP server on 127.0.0.1 for the tests. It serves fixed responses by path, and can
-// misbehave on purpose: send half a body and close, or accept and stay silent. It stops, and
-// closes every connection, when the object goes.
+// misbehave on purpose: send half a body and close, accept and stay silent, send the body a
+// little at a time without ever pausing long, or redirect onward for ever. It stops, and closes
+// every connection, when the object goes.
 #pragma once
 
 #include <windows.h>
@@ -14,12 +15,19 @@
 
 namespace velmora::test {
 
-enum class Delivery { Whole, HalfThenClose, Silent };
+enum class Delivery {
+    Whole,
+    HalfThenClose,
+    Silent,
+    Drip,            // 256 bytes every 100 ms
+    RedirectOnward,  // 302 to the path with "/x" added, which is served the same way
+};
 
 struct HttpResponse {
     int status = 200;
     std::string body;
     Delivery delivery = Delivery::Whole;
+    std::string location; // sent as the Location header when not empty
 };
 
 class HttpServer {
