@@ -11,7 +11,12 @@ namespace {
 constexpr std::uint32_t kEndOfDirectory = 0x06054b50;
 constexpr std::uint32_t kDirectoryEntry = 0x02014b50;
 constexpr std::uint32_t kLocalHeader = 0x04034b50;
+constexpr std::uint32_t kZip64End = 0x06064b50;
+constexpr std::uint32_t kZip64Locator = 0x07064b50;
+constexpr std::uint16_t kZip64Extra = 0x0001;
 constexpr std::size_t kEndSize = 22;
+constexpr std::size_t kZip64LocatorSize = 20;
+constexpr std::size_t kZip64EndSize = 56;
 constexpr std::size_t kMaxComment = 0xFFFF;
 
 std::uint16_t U16(std::string_view d, std::size_t at) {
@@ -21,6 +26,10 @@ std::uint16_t U16(std::string_view d, std::size_t at) {
 
 std::uint32_t U32(std::string_view d, std::size_t at) {
     return U16(d, at) | static_cast<std::uint32_t>(U16(d, at + 2)) << 16;
+}
+
+std::uint64_t U64(std::string_view d, std::size_t at) {
+    return U32(d, at) | static_cast<std::uint64_t>(U32(d, at + 4)) << 32;
 }
 
 std::string Lower(std::string_view name) {
@@ -47,13 +56,16 @@ bool Inflate(std::string_view packed, Bytes& out) {
     return finished;
 }
 
-} // namespace
+struct Directory {
+    std::uint64_t count = 0, size = 0, offset = 0;
+};
 
-ZipArchive::ZipArchive(std::string_view data, std::uint64_t unpackBudget)
-    : data_(data), budget_(unpackBudget) {
-    if (data.size() < kEndSize || data.size() > UINT32_MAX)
-        return;
-    // The end record sits in the last 22 bytes plus at most a 64 KiB comment.
+// The central directory, from the end record: in the last 22 bytes plus at most a 64 KiB
+// comment. Where a ZIP64 locator stands right before it, the ZIP64 end record gives the
+// directory instead (some writers always write one). The directory lies before the end record.
+bool FindDirectory(std::string_view data, Directory& directory) {
+    if (data.size() < kEndSize)
+        return false;
     const std::size_t lowest = data.size() > kEndSize + kMaxComment ? data.size() - kEndSize - kMaxComment : 0;
     std::size_t end = data.size() - kEndSize + 1;
     do {
@@ -62,15 +74,62 @@ ZipArchive::ZipArchive(std::string_view data, std::uint64_t unpackBudget)
             break;
     } while (end > lowest);
     if (U32(data, end) != kEndOfDirectory)
+        return false;
+    directory = {U16(data, end + 10), U32(data, end + 12), U32(data, end + 16)};
+    std::size_t directoryEnd = end;
+    if (end >= kZip64LocatorSize && U32(data, end - kZip64LocatorSize) == kZip64Locator) {
+        const std::uint64_t record = U64(data, end - kZip64LocatorSize + 8);
+        if (record + kZip64EndSize > end - kZip64LocatorSize || U32(data, static_cast<std::size_t>(record)) != kZip64End)
+            return false;
+        const auto at = static_cast<std::size_t>(record);
+        directory = {U64(data, at + 32), U64(data, at + 40), U64(data, at + 48)};
+        directoryEnd = at;
+    }
+    // Each entry takes at least 46 bytes: a count beyond that is a lie.
+    return directory.offset <= directoryEnd && directory.size <= directoryEnd - directory.offset &&
+           directory.count <= directory.size / 46;
+}
+
+// The ZIP64 extended information of a directory entry (header 0x0001): the 64-bit values of
+// the fields that hold 0xFFFFFFFF, in the order size, packed size, header offset.
+bool ReadZip64Extra(std::string_view extra, ZipArchive::Entry& entry) {
+    const bool wantSize = entry.size == 0xFFFFFFFF, wantPacked = entry.packedSize == 0xFFFFFFFF,
+               wantOffset = entry.headerOffset == 0xFFFFFFFF;
+    if (!wantSize && !wantPacked && !wantOffset)
+        return true;
+    for (std::size_t at = 0; at + 4 <= extra.size();) {
+        const std::uint16_t id = U16(extra, at), length = U16(extra, at + 2);
+        if (at + 4 + length > extra.size())
+            return false;
+        if (id == kZip64Extra) {
+            std::size_t field = at + 4;
+            const std::size_t fieldEnd = field + length;
+            for (std::uint64_t* value : {wantSize ? &entry.size : nullptr, wantPacked ? &entry.packedSize : nullptr,
+                                         wantOffset ? &entry.headerOffset : nullptr}) {
+                if (!value)
+                    continue;
+                if (field + 8 > fieldEnd)
+                    return false;
+                *value = U64(extra, field);
+                field += 8;
+            }
+            return true;
+        }
+        at += 4 + length;
+    }
+    return false; // the values are needed and missing
+}
+
+} // namespace
+
+ZipArchive::ZipArchive(std::string_view data, std::uint64_t unpackBudget)
+    : data_(data), budget_(unpackBudget) {
+    Directory directory;
+    if (data.size() > UINT32_MAX || !FindDirectory(data, directory))
         return;
-    const std::uint16_t count = U16(data, end + 10);
-    const std::uint32_t directorySize = U32(data, end + 12);
-    const std::uint32_t directoryOffset = U32(data, end + 16);
-    if (std::uint64_t(directoryOffset) + directorySize > end)
-        return;
-    std::size_t at = directoryOffset;
-    const std::size_t limit = std::size_t(directoryOffset) + directorySize;
-    for (std::uint16_t i = 0; i < count; ++i) {
+    std::size_t at = static_cast<std::size_t>(directory.offset);
+    const std::size_t limit = static_cast<std::size_t>(directory.offset + directory.size);
+    for (std::uint64_t i = 0; i < directory.count; ++i) {
         if (at + 46 > limit || U32(data, at) != kDirectoryEntry)
             return;
         const std::size_t nameLength = U16(data, at + 28);
@@ -79,8 +138,10 @@ ZipArchive::ZipArchive(std::string_view data, std::uint64_t unpackBudget)
         const std::size_t next = at + 46 + nameLength + extraLength + commentLength;
         if (next > limit)
             return;
-        const Entry entry{U16(data, at + 10), U32(data, at + 16), U32(data, at + 20),
-                          U32(data, at + 24), U32(data, at + 42)};
+        Entry entry{U16(data, at + 10), U32(data, at + 16), U32(data, at + 20), U32(data, at + 24),
+                    U32(data, at + 42)};
+        if (!ReadZip64Extra(data.substr(at + 46 + nameLength, extraLength), entry))
+            return;
         entries_.emplace(Lower(data.substr(at + 46, nameLength)), entry);
         at = next;
     }
@@ -109,13 +170,15 @@ bool ZipArchive::Spend(std::uint64_t bytes) {
 }
 
 bool ZipArchive::Packed(const Entry& entry, std::string_view& packed) {
-    const std::size_t header = entry.headerOffset;
-    if (std::uint64_t(header) + 30 > data_.size() || U32(data_, header) != kLocalHeader)
+    if (entry.headerOffset > data_.size() || data_.size() - entry.headerOffset < 30)
+        return false;
+    const auto header = static_cast<std::size_t>(entry.headerOffset);
+    if (U32(data_, header) != kLocalHeader)
         return false;
     const std::uint64_t start = std::uint64_t(header) + 30 + U16(data_, header + 26) + U16(data_, header + 28);
-    if (start + entry.packedSize > data_.size() || !Spend(entry.size))
+    if (start > data_.size() || entry.packedSize > data_.size() - start || !Spend(entry.size))
         return false;
-    packed = data_.substr(start, entry.packedSize);
+    packed = data_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(entry.packedSize));
     return true;
 }
 

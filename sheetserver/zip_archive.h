@@ -1,5 +1,5 @@
 // Reads the entries of a ZIP container held in memory: stored and deflated entries, found
-// through the central directory.
+// through the central directory, in the classic format or in ZIP64.
 #pragma once
 
 #include <atomic>
@@ -54,6 +54,15 @@ private:
 
 class ZipArchive {
 public:
+    // An entry as its central-directory record (and ZIP64 extra field) gives it.
+    struct Entry {
+        std::uint16_t method;
+        std::uint32_t crc;
+        std::uint64_t packedSize;
+        std::uint64_t size;
+        std::uint64_t headerOffset;
+    };
+
     // `data` must outlive the archive. `unpackBudget` bounds the bytes all Extract calls
     // together may produce, so that a small archive cannot unpack into gigabytes.
     ZipArchive(std::string_view data, std::uint64_t unpackBudget);
@@ -73,14 +82,6 @@ public:
     bool Open(std::string_view name, EntryStream& stream);
 
 private:
-    struct Entry {
-        std::uint16_t method;
-        std::uint32_t crc;
-        std::uint32_t packedSize;
-        std::uint32_t size;
-        std::uint32_t headerOffset;
-    };
-
     const Entry* Find(std::string_view name) const;
     // The entry's packed bytes, its declared size spent from the budget; false if unusable.
     bool Packed(const Entry& entry, std::string_view& packed);

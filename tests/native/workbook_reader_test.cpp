@@ -68,7 +68,8 @@ TEST_P(ReadFixture, GivesEveryKindOfCellAsTheSpreadsheetShowsIt) {
     EXPECT_EQ(CellAt(sheet, 16, 2), nullptr); // an empty shared string is no content
 }
 
-INSTANTIATE_TEST_SUITE_P(DeflatedAndStored, ReadFixture, testing::Values("fixture.xlsx", "stored.xlsx"));
+INSTANTIATE_TEST_SUITE_P(DeflatedStoredAndZip64, ReadFixture,
+                         testing::Values("fixture.xlsx", "stored.xlsx", "zip64.xlsx"));
 
 TEST(WriteCsv, AfterTheThreeReplacesEachRowIsOneLineAndEachCellOneField) {
     Workbook book;

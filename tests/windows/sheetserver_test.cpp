@@ -112,6 +112,10 @@ TEST_F(SheetServerFetch, FillsTheListFromTheServedWorkbookAndReleasesEverything)
     EXPECT_EQ(ListRows(), kFixtureRows);
     EXPECT_EQ(TemporaryCsvFiles(), filesBefore_);
     EXPECT_TRUE(module_.AllReleased());
+    // The same workbook in a ZIP64 container, as some writers always make it.
+    server_.Serve("/zip64.xlsx", {200, FixtureBytes("zip64.xlsx")});
+    FetchFrom(server_.Url("/zip64.xlsx"));
+    EXPECT_EQ(ListRows(), kFixtureRows);
 }
 
 // formats.xlsx: each value in a cell format of its own, written as a spreadsheet in this
