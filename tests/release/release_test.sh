@@ -55,6 +55,8 @@ reg_value() {
         sed -n 's/.*REG_[A-Z_]*[[:space:]]*//p' | head -n 1
 }
 classes() { velmora_wine regedit /E "$(winepath -w "$1")" 'HKEY_LOCAL_MACHINE\Software\Classes' >/dev/null 2>&1; }
+# The two exports of HKLM\Software\Classes, before and after, alike.
+same_classes() { diff <(tr -d '\r' <"$work/classes-before.reg") <(tr -d '\r' <"$work/classes-after.reg"); }
 # The uninstaller copies itself away and returns at once; wait for its work to be done.
 uninstall() {
     velmora_wine "$(winepath -w "$1/uninstall.exe")" /S >/dev/null 2>&1
@@ -101,9 +103,7 @@ check "... the shortcut" test ! -e "$shortcut"
 check "... the uninstall entry" test -z "$(reg_value "$uninstall_key" DisplayName)"
 check "... and the Excel.Application registration" test -z "$(progid_class)"
 classes "$work/classes-after.reg"
-check "HKLM\\Software\\Classes is as it was before the install" \
-    diff <(tr -d '\r' <"$work/classes-before.reg" | grep -av '^\[.*\] [0-9]*$' | grep -av '^#time=') \
-         <(tr -d '\r' <"$work/classes-after.reg" | grep -av '^\[.*\] [0-9]*$' | grep -av '^#time=')
+check "HKLM\\Software\\Classes is as it was before the install" same_classes
 
 echo "Another Excel.Application registered first"
 other='{0F0F0F0F-1111-2222-3333-444455556666}'
@@ -120,9 +120,7 @@ check "our class is not registered" test -z "$(reg_value "HKLM\\Software\\Classe
 check "the installer recorded that it registered nothing" test -z "$(reg_value "$uninstall_key" VelmoraRegisteredServer)"
 check "the silent uninstaller removed the folder" uninstall "$other_dir"
 classes "$work/classes-after.reg"
-check "the other registration is as it was" \
-    diff <(tr -d '\r' <"$work/classes-before.reg" | grep -av '^\[.*\] [0-9]*$' | grep -av '^#time=') \
-         <(tr -d '\r' <"$work/classes-after.reg" | grep -av '^\[.*\] [0-9]*$' | grep -av '^#time=')
+check "the other registration is as it was" same_classes
 
 echo "Reproducible: the same sources built again in another folder"
 again="$work/again"
