@@ -16,6 +16,8 @@
 #include <wrl/client.h>
 
 #include <array>
+#include <cstdlib>
+#include <sstream>
 
 using Microsoft::WRL::ComPtr;
 
@@ -214,6 +216,30 @@ TEST_F(SheetServerFetch, FollowsRedirectsToTheWorkbook) {
     FetchFrom(server_.Url("/hop0.xlsx"));
     EXPECT_EQ(List().RowCount(), 0);
     EXPECT_TRUE(module_.AllReleased());
+}
+
+// HTTPS, against the servers that tests/https/https_test.sh starts with certificates of a
+// test CA that only this prefix trusts: VELMORA_HTTPS_TRUSTED is one whose certificate holds,
+// VELMORA_HTTPS_REFUSED lists self-signed, wrong-host and expired ones.
+using HttpsFetch = SheetServerFetch;
+TEST_F(HttpsFetch, ATrustedCertificateWorksAndOthersAreRefused) {
+    const char* trusted = std::getenv("VELMORA_HTTPS_TRUSTED");
+    const char* refused = std::getenv("VELMORA_HTTPS_REFUSED");
+    if (!trusted || !refused)
+        GTEST_SKIP() << "run by tests/https/https_test.sh, which starts the servers";
+    FetchFrom(trusted);
+    EXPECT_EQ(ListRows(), kFixtureRows);
+    std::istringstream urls(refused);
+    for (std::string url; urls >> url;) {
+        SCOPED_TRACE(url);
+        FetchFrom(url);
+        EXPECT_EQ(List().RowCount(), 0);
+        EXPECT_EQ(::FindWindowA("#32770", nullptr), nullptr);
+        FetchFrom(trusted);
+        EXPECT_EQ(ListRows(), kFixtureRows);
+    }
+    EXPECT_TRUE(module_.AllReleased());
+    EXPECT_EQ(TemporaryCsvFiles(), filesBefore_);
 }
 
 TEST_F(SheetServerFetch, SaveAsWritesOnlyCommaSeparatedText) {
