@@ -79,9 +79,8 @@ public:
     }
     AutomationObject InvokeForObject(std::string_view member,
                                      const AutomationArgs& args = {}) const {
-        return Empty()
-                   ? AutomationObject()
-                   : AutomationObject(*port_, port_->InvokeObjectMethod(handle_, member, args));
+        return Empty() ? AutomationObject()
+                       : AutomationObject(*port_, port_->InvokeObjectMethod(handle_, member, args));
     }
 
 private:

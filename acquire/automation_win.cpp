@@ -17,8 +17,8 @@ namespace {
 std::wstring ToWide(std::string_view text) {
     if (text.empty())
         return {};
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(),
-                                             static_cast<int>(text.size()), nullptr, 0);
+    const int length =
+        ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                           length);
@@ -55,9 +55,9 @@ void ToVariant(const AutomationValue& value, VARIANT& target) {
 
 // What the type information says of a member for one invocation kind.
 struct MemberKind {
-    WORD flags;                         // DISPATCH_METHOD, _PROPERTYGET, _PROPERTYPUT, _PROPERTYPUTREF
-    std::vector<VARTYPE> byRefTypes;    // per parameter: the pointed-to type, or VT_EMPTY
-    short maxArgs = -1;                 // -1: any number
+    WORD flags;                      // DISPATCH_METHOD, _PROPERTYGET, _PROPERTYPUT, _PROPERTYPUTREF
+    std::vector<VARTYPE> byRefTypes; // per parameter: the pointed-to type, or VT_EMPTY
+    short maxArgs = -1;              // -1: any number
 };
 
 class Member {
@@ -128,15 +128,15 @@ private:
                 continue;
             std::optional<MemberKind> found;
             if (function->memid == id_ && function->invkind == kind) {
-                MemberKind described{kind, {}, function->cParamsOpt == -1 ? short(-1)
-                                                                         : function->cParams};
+                MemberKind described{
+                    kind, {}, function->cParamsOpt == -1 ? short(-1) : function->cParams};
                 for (short p = 0; p < function->cParams; ++p) {
                     // A reference is described as a pointer, or as a by-reference type.
                     const TYPEDESC& type = function->lprgelemdescParam[p].tdesc;
-                    described.byRefTypes.push_back(
-                        type.vt == VT_PTR         ? type.lptdesc->vt
-                        : (type.vt & VT_BYREF) ? VARTYPE(type.vt & ~VT_BYREF)
-                                                  : VARTYPE(VT_EMPTY));
+                    described.byRefTypes.push_back(type.vt == VT_PTR ? type.lptdesc->vt
+                                                   : (type.vt & VT_BYREF)
+                                                       ? VARTYPE(type.vt & ~VT_BYREF)
+                                                       : VARTYPE(VT_EMPTY));
                 }
                 found = described;
             }
@@ -152,11 +152,10 @@ private:
             if (variable->memid == id_) {
                 const VARTYPE type = variable->elemdescVar.tdesc.vt;
                 const bool reference = type == VT_DISPATCH || type == VT_UNKNOWN ||
-                                       type == VT_PTR || type == VT_SAFEARRAY ||
-                                       (type & VT_ARRAY);
+                                       type == VT_PTR || type == VT_SAFEARRAY || (type & VT_ARRAY);
                 const WORD accepted = kind == DISPATCH_PROPERTYGET ? DISPATCH_PROPERTYGET
-                                      : reference ? DISPATCH_PROPERTYPUTREF
-                                                  : DISPATCH_PROPERTYPUT;
+                                      : reference                  ? DISPATCH_PROPERTYPUTREF
+                                                                   : DISPATCH_PROPERTYPUT;
                 if (kind == accepted)
                     found = MemberKind{kind, {}, short(kind == DISPATCH_PROPERTYGET ? 0 : 1)};
             }
@@ -197,12 +196,13 @@ CallResult Call(AutomationPort::Handle object, std::string_view name, const Auto
             VARIANT& slot = passed[n - 1 - i];
             ToVariant(args[i], *values[i].Get());
             slot = *values[i].Get();
-            const VARTYPE target = i < kind.byRefTypes.size() ? kind.byRefTypes[i] : VARTYPE(VT_EMPTY);
+            const VARTYPE target =
+                i < kind.byRefTypes.size() ? kind.byRefTypes[i] : VARTYPE(VT_EMPTY);
             if (target == VT_VARIANT) {
                 slot.vt = VT_BYREF | VT_VARIANT;
                 slot.pvarVal = values[i].Get();
-            } else if (target != VT_EMPTY &&
-                       SUCCEEDED(::VariantChangeType(copies[i].Get(), values[i].Get(), 0, target))) {
+            } else if (target != VT_EMPTY && SUCCEEDED(::VariantChangeType(
+                                                 copies[i].Get(), values[i].Get(), 0, target))) {
                 slot.vt = VT_BYREF | target;
                 slot.byref = &copies[i].Get()->lVal; // the data of the copy, whatever its type
             }
@@ -221,7 +221,7 @@ CallResult Call(AutomationPort::Handle object, std::string_view name, const Auto
         if (FAILED(hr))
             return {};
         VARIANT& value = *result.Get();
-        IUnknown* unknown = value.vt == VT_DISPATCH ? value.pdispVal
+        IUnknown* unknown = value.vt == VT_DISPATCH  ? value.pdispVal
                             : value.vt == VT_UNKNOWN ? value.punkVal
                                                      : nullptr;
         IUnknown* counted = nullptr;
@@ -240,9 +240,13 @@ void Discard(const CallResult& result) {
 
 } // namespace
 
-bool Win32Automation::Initialize() { return SUCCEEDED(::CoInitialize(nullptr)); }
+bool Win32Automation::Initialize() {
+    return SUCCEEDED(::CoInitialize(nullptr));
+}
 
-void Win32Automation::Uninitialize() { ::CoUninitialize(); }
+void Win32Automation::Uninitialize() {
+    ::CoUninitialize();
+}
 
 AutomationPort::Handle Win32Automation::CreateObject(std::string_view progId) {
     const std::wstring wide = ToWide(progId);
@@ -267,17 +271,17 @@ AutomationPort::Handle Win32Automation::GetObjectProperty(Handle object, std::st
 
 bool Win32Automation::PutProperty(Handle object, std::string_view member,
                                   const AutomationValue& value) {
-    const CallResult result =
-        Call(object, member, {value}, {DISPATCH_PROPERTYPUT, DISPATCH_PROPERTYPUTREF, DISPATCH_METHOD});
+    const CallResult result = Call(
+        object, member, {value}, {DISPATCH_PROPERTYPUT, DISPATCH_PROPERTYPUTREF, DISPATCH_METHOD});
     Discard(result);
     return result.succeeded;
 }
 
 void Win32Automation::InvokeMethod(Handle object, std::string_view member,
                                    const AutomationArgs& args) {
-    Discard(Call(object, member, args,
-                 {DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT,
-                  DISPATCH_PROPERTYPUTREF}));
+    Discard(Call(
+        object, member, args,
+        {DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT, DISPATCH_PROPERTYPUTREF}));
 }
 
 AutomationPort::Handle Win32Automation::InvokeObjectMethod(Handle object, std::string_view member,

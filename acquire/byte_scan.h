@@ -26,6 +26,8 @@ constexpr std::uint64_t HasByte(std::uint64_t word, unsigned char byte) {
 }
 
 // Nonzero when some byte of `word` is 0x80 or above.
-constexpr std::uint64_t HasHighByte(std::uint64_t word) { return word & kHighBits; }
+constexpr std::uint64_t HasHighByte(std::uint64_t word) {
+    return word & kHighBits;
+}
 
 } // namespace velmora

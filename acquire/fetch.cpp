@@ -22,9 +22,9 @@ constexpr std::string_view kListUrl = VELMORA_LIST_URL;
 
 // The last four bytes of the url, compared byte for byte.
 bool HasRequiredExtension(std::string_view url) {
-    const std::string_view tail =
-        url.size() > kRequiredExtension.size() ? url.substr(url.size() - kRequiredExtension.size())
-                                               : url;
+    const std::string_view tail = url.size() > kRequiredExtension.size()
+                                      ? url.substr(url.size() - kRequiredExtension.size())
+                                      : url;
     return tail == kRequiredExtension;
 }
 
@@ -60,11 +60,12 @@ private:
 void ConvertToCsv(const AutomationObject& application, std::string_view url,
                   std::int32_t sheetIndex, const std::string& csvPath) {
     application.Put("DisplayAlerts", false);
-    AutomationObject workbook = application.Get("Workbooks").InvokeForObject(
-        "Open", {std::string(url)}); // the workbooks collection goes at once
+    AutomationObject workbook =
+        application.Get("Workbooks")
+            .InvokeForObject("Open", {std::string(url)}); // the workbooks collection goes at once
     AutomationObject sheets = workbook.Get("Sheets");
     AutomationObject worksheet = sheets.Get("Item", {sheetIndex});
-    worksheet.InvokeForObject("Activate"); // its result goes at once
+    worksheet.InvokeForObject("Activate");             // its result goes at once
     AutomationObject cells = application.Get("Cells"); // of the active worksheet
     cells.Invoke("Replace", {std::string("\n"), std::string()});
     cells.Invoke("Replace", {std::string("\r"), std::string()});
@@ -113,8 +114,7 @@ void ImportWorkbook(const FetchPorts& ports, ListPort& list, std::string_view ur
             ConvertToCsv(application, url, sheetIndex, csvPath);
             application.Reset();
             if (!csvPath.empty()) // a fetch reads only a file that it had written
-                LoadCsvRows({list, ports.progress, ports.files}, csvPath, firstDataRow,
-                            columnMap);
+                LoadCsvRows({list, ports.progress, ports.files}, csvPath, firstDataRow, columnMap);
         }
     }
     // Shown once redrawing is back on and COM is uninitialised.

@@ -22,8 +22,8 @@ public:
 
     bool SetPosition(std::int64_t position) override {
         LONG high = static_cast<LONG>(position >> 32);
-        const DWORD low = ::SetFilePointer(handle_, static_cast<LONG>(position & 0xFFFFFFFF),
-                                           &high, FILE_BEGIN);
+        const DWORD low =
+            ::SetFilePointer(handle_, static_cast<LONG>(position & 0xFFFFFFFF), &high, FILE_BEGIN);
         return !(low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR);
     }
 
@@ -69,7 +69,9 @@ bool Win32Files::FileExists(const std::string& path) {
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void Win32Files::RemoveFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
+void Win32Files::RemoveFile(const std::string& path) {
+    ::DeleteFileA(path.c_str());
+}
 
 std::string Win32Files::TempFolder() {
     char buffer[MAX_PATH] = {};

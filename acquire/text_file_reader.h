@@ -33,9 +33,9 @@ private:
 
     std::unique_ptr<ReadableFile> file_;
     std::int64_t length_ = 0;
-    std::int64_t position_ = 0;   // next byte to read
-    std::int64_t blockStart_ = 0; // file offset of block_[0]
-    std::int32_t blockSize_ = 0;  // bytes held in block_
+    std::int64_t position_ = 0;     // next byte to read
+    std::int64_t blockStart_ = 0;   // file offset of block_[0]
+    std::int32_t blockSize_ = 0;    // bytes held in block_
     std::int64_t filePosition_ = 0; // where the next Read of the file starts
     std::array<char, kBlockSize> block_{};
 };

@@ -21,7 +21,9 @@ constexpr std::string_view kWebAddressStart = "www.";
 
 constexpr std::string_view kLinkIs = "链接为";
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -60,7 +62,9 @@ void OpenLink(DesktopPort& desktop, const std::string& text) {
         desktop.ShellOpen(text);
 }
 
-void OnListRightClick(HandlerContext& context) { context.desktop->PopUpMenu(Role::ContextMenu); }
+void OnListRightClick(HandlerContext& context) {
+    context.desktop->PopUpMenu(Role::ContextMenu);
+}
 
 void OnListDoubleClick(HandlerContext& context, const PointerArgs&) {
     const int row = context.gameList->SelectedRow();
@@ -78,8 +82,12 @@ void OnOpenLinkSelected(HandlerContext& context) {
     OpenLink(*context.desktop, link);
 }
 
-void OnCopyTitleSelected(HandlerContext& context) { CopyCell(context, kColumnGameName); }
+void OnCopyTitleSelected(HandlerContext& context) {
+    CopyCell(context, kColumnGameName);
+}
 
-void OnCopyLinkSelected(HandlerContext& context) { CopyCell(context, kColumnLink); }
+void OnCopyLinkSelected(HandlerContext& context) {
+    CopyCell(context, kColumnLink);
+}
 
 } // namespace velmora

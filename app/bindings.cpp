@@ -8,20 +8,13 @@ namespace velmora {
 
 void RunHandler(HandlerId handler, HandlerContext& context, const PointerArgs& args) {
     switch (handler) {
-    case HandlerId::FetchClicked:
-        return OnFetchClicked(context);
-    case HandlerId::SearchClicked:
-        return OnSearchClicked(context);
-    case HandlerId::ListRightClick:
-        return OnListRightClick(context);
-    case HandlerId::ListDoubleClick:
-        return OnListDoubleClick(context, args);
-    case HandlerId::OpenLinkSelected:
-        return OnOpenLinkSelected(context);
-    case HandlerId::CopyTitleSelected:
-        return OnCopyTitleSelected(context);
-    case HandlerId::CopyLinkSelected:
-        return OnCopyLinkSelected(context);
+    case HandlerId::FetchClicked: return OnFetchClicked(context);
+    case HandlerId::SearchClicked: return OnSearchClicked(context);
+    case HandlerId::ListRightClick: return OnListRightClick(context);
+    case HandlerId::ListDoubleClick: return OnListDoubleClick(context, args);
+    case HandlerId::OpenLinkSelected: return OnOpenLinkSelected(context);
+    case HandlerId::CopyTitleSelected: return OnCopyTitleSelected(context);
+    case HandlerId::CopyLinkSelected: return OnCopyLinkSelected(context);
     }
 }
 

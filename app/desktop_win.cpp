@@ -28,7 +28,8 @@ private:
 // A global memory block, freed unless handed over.
 class GlobalBlock {
 public:
-    explicit GlobalBlock(SIZE_T size) : block_(::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size)) {}
+    explicit GlobalBlock(SIZE_T size)
+        : block_(::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size)) {}
     ~GlobalBlock() {
         if (block_)
             ::GlobalFree(block_);
@@ -107,8 +108,8 @@ void Win32Desktop::PopUpMenu(Role role) {
         ::GetCursorPos(&cursor);
         // Without TPM_RETURNCMD the choice comes back as a posted WM_COMMAND, so its handler
         // runs after the menu has closed and this handler has returned.
-        ::TrackPopupMenu(popup.Get(), TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
-                         cursor.x + 3, cursor.y + 3, 0, mainWindow_->hwnd, nullptr);
+        ::TrackPopupMenu(popup.Get(), TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, cursor.x + 3,
+                         cursor.y + 3, 0, mainWindow_->hwnd, nullptr);
         return;
     }
 }

@@ -6,11 +6,12 @@
 namespace velmora {
 namespace {
 
-bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+bool KeyDown(int key) {
+    return (::GetKeyState(key) & 0x8000) != 0;
+}
 
 int PointerKeys() {
-    return (KeyDown(VK_CONTROL) ? 1 : 0) | (KeyDown(VK_SHIFT) ? 2 : 0) |
-           (KeyDown(VK_MENU) ? 4 : 0);
+    return (KeyDown(VK_CONTROL) ? 1 : 0) | (KeyDown(VK_SHIFT) ? 2 : 0) | (KeyDown(VK_MENU) ? 4 : 0);
 }
 
 bool ApplyKeyboardRules(Form& form, const MSG& msg) {

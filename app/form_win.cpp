@@ -48,7 +48,9 @@ void Dispatch(HandlerId handler, const PointerArgs& args) {
     }
 }
 
-HFONT GuiFont() { return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)); }
+HFONT GuiFont() {
+    return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+}
 
 DWORD WindowStyle(const WindowRecord& record) {
     DWORD style = WS_OVERLAPPED | WS_CAPTION; // fixed single frame: no WS_THICKFRAME
@@ -88,8 +90,8 @@ HWND CreateControl(Form& form, std::size_t index) {
         break;
     case ComponentKind::PushButton:
         hwnd = ::CreateWindowExA(0, "BUTTON", text.c_str(),
-                                 common | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, c.x, c.y,
-                                 c.width, c.height, form.hwnd, id, g_shared.instance, nullptr);
+                                 common | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, c.x, c.y, c.width,
+                                 c.height, form.hwnd, id, g_shared.instance, nullptr);
         break;
     case ComponentKind::EditBox:
         hwnd = ::CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", text.c_str(),
@@ -201,8 +203,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             RaiseEvent(*form, index, kEventClick);
         return 0;
     }
-    case WM_NOTIFY:
-        return OnNotify(*form, *reinterpret_cast<const NMHDR*>(lParam));
+    case WM_NOTIFY: return OnNotify(*form, *reinterpret_cast<const NMHDR*>(lParam));
     case WM_DRAWITEM: {
         const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (item.CtlType == ODT_STATIC)
@@ -220,11 +221,8 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if ((wParam & 0xFFF0) == SC_MINIMIZE)
             KeepFocus(*form);
         break;
-    case WM_ACTIVATE:
-        return OnActivate(*form, wParam, lParam);
-    case WM_SETFOCUS:
-        FocusOnActivation(*form);
-        return 0;
+    case WM_ACTIVATE: return OnActivate(*form, wParam, lParam);
+    case WM_SETFOCUS: FocusOnActivation(*form); return 0;
     case kDestroyRequest:
         if (form->pendingDestroy)
             ::DestroyWindow(hwnd);
@@ -237,11 +235,8 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         info.ptMaxTrackSize.y = std::max<LONG>(info.ptMaxTrackSize.y, form->record->height);
         return 0;
     }
-    case WM_SETFONT:
-        form->font = reinterpret_cast<HFONT>(wParam);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(form->font);
+    case WM_SETFONT: form->font = reinterpret_cast<HFONT>(wParam); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(form->font);
     case WM_NCDESTROY: {
         std::unique_ptr<Form> owned(form); // the window's Form goes with it
         if (form->watcher)
@@ -251,8 +246,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             ::PostQuitMessage(0);
         return ::DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    default:
-        break;
+    default: break;
     }
     return ::DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -288,8 +282,8 @@ int Form::ComponentOf(HWND child) const {
 FormEnvironment::FormEnvironment(HINSTANCE instance) {
     if (g_shared.environments++ > 0)
         return;
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS |
-                                                        ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     g_shared.instance = instance;
     g_shared.bigIcon = LoadProgramIcon(instance, SM_CXICON, SM_CYICON);
@@ -316,24 +310,27 @@ FormEnvironment::~FormEnvironment() {
     g_shared = Shared{};
 }
 
-bool FormEnvironment::Ready() const { return g_shared.classAtom != 0; }
+bool FormEnvironment::Ready() const {
+    return g_shared.classAtom != 0;
+}
 
-void FormEnvironment::SetEventSink(EventSink sink) { g_shared.sink = std::move(sink); }
+void FormEnvironment::SetEventSink(EventSink sink) {
+    g_shared.sink = std::move(sink);
+}
 
 Form* LoadForm(const WindowRecord& record) {
     RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    const Point origin = record.centred
-                             ? CentredOrigin(screen.right, screen.bottom, record.width,
-                                             record.height)
-                             : Point{record.x, record.y};
+    const Point origin =
+        record.centred ? CentredOrigin(screen.right, screen.bottom, record.width, record.height)
+                       : Point{record.x, record.y};
     auto form = std::make_unique<Form>();
     form->record = &record;
     form->controls.assign(record.components.size(), nullptr);
     const std::string caption(record.caption);
     const DWORD exStyle = record.alwaysOnTop ? WS_EX_TOPMOST : 0;
     HWND hwnd = ::CreateWindowExA(exStyle, kFormClass, caption.c_str(), WindowStyle(record),
-                                  origin.x, origin.y, record.width, record.height, nullptr,
-                                  nullptr, g_shared.instance, nullptr);
+                                  origin.x, origin.y, record.width, record.height, nullptr, nullptr,
+                                  g_shared.instance, nullptr);
     if (!hwnd)
         return nullptr;
     form->hwnd = hwnd;
@@ -386,8 +383,12 @@ void RequestDestroy(Form& form) {
     ::PostMessageA(form.hwnd, kDestroyRequest, 0, 0);
 }
 
-int LiveFormCount() { return g_shared.liveForms; }
+int LiveFormCount() {
+    return g_shared.liveForms;
+}
 
-void MarkEventLoopEntered() { g_shared.loopEntered = true; }
+void MarkEventLoopEntered() {
+    g_shared.loopEntered = true;
+}
 
 } // namespace velmora

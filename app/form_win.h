@@ -16,9 +16,9 @@ namespace velmora {
 struct Form {
     const WindowRecord* record = nullptr;
     HWND hwnd = nullptr;
-    std::vector<HWND> controls; // parallel to record->components; null for menus
-    HWND lastFocus = nullptr;   // the control that had the focus at the last deactivation
-    HFONT font = nullptr;       // the window's own font; a stock object, never freed
+    std::vector<HWND> controls;  // parallel to record->components; null for menus
+    HWND lastFocus = nullptr;    // the control that had the focus at the last deactivation
+    HFONT font = nullptr;        // the window's own font; a stock object, never freed
     bool pendingDestroy = false; // a destroy request is on its way
     Form** watcher = nullptr;    // set to null when the window is destroyed
 

@@ -54,10 +54,8 @@ int RunProgram(HINSTANCE instance, FormLoader loadForm) {
     std::mt19937 engine(std::random_device{}());
     std::uniform_int_distribution<std::int32_t> sixDigits(100000, 999999);
     const FetchPorts fetch{automation, files, progress, desktop, [&] { return sixDigits(engine); }};
-    HandlerContext context{.gameList = &gameList,
-                           .desktop = &desktop,
-                           .searchBox = &searchBox,
-                           .fetch = &fetch};
+    HandlerContext context{
+        .gameList = &gameList, .desktop = &desktop, .searchBox = &searchBox, .fetch = &fetch};
     environment.SetEventSink([&context](HandlerId handler, const PointerArgs& args) {
         RunHandler(handler, context, args);
     });

@@ -64,10 +64,11 @@ int main(int argc, char** argv) {
     ::CoUninitialize();
     PROCESS_MEMORY_COUNTERS memory{sizeof memory};
     ::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof memory);
-    std::printf("convert: median %.0f ms over %d runs (open and read %.0f, replaces %.0f, save %.0f, "
-                "close and quit %.0f), CSV %.1f MB, peak working set %.0f MB\n",
-                Median(totals) * 1000, runs, Median(opens) * 1000, Median(replaces) * 1000,
-                Median(saves) * 1000, Median(closes) * 1000, csvSize / 1e6,
-                memory.PeakWorkingSetSize / 1048576.0);
+    std::printf(
+        "convert: median %.0f ms over %d runs (open and read %.0f, replaces %.0f, save %.0f, "
+        "close and quit %.0f), CSV %.1f MB, peak working set %.0f MB\n",
+        Median(totals) * 1000, runs, Median(opens) * 1000, Median(replaces) * 1000,
+        Median(saves) * 1000, Median(closes) * 1000, csvSize / 1e6,
+        memory.PeakWorkingSetSize / 1048576.0);
     return 0;
 }

@@ -21,7 +21,8 @@ namespace {
 
 HWND WaitForMainWindow(DWORD pid) {
     for (int i = 0; i < 500; ++i) {
-        for (HWND hwnd = nullptr; (hwnd = ::FindWindowExA(nullptr, hwnd, "VelmoraForm", "Velmora"));) {
+        for (HWND hwnd = nullptr;
+             (hwnd = ::FindWindowExA(nullptr, hwnd, "VelmoraForm", "Velmora"));) {
             DWORD owner = 0;
             ::GetWindowThreadProcessId(hwnd, &owner);
             if (owner == pid && ::IsWindowVisible(hwnd))
@@ -51,8 +52,8 @@ int main(int argc, char** argv) {
     std::string command = std::string("\"") + argv[1] + "\"";
     STARTUPINFOA startup{sizeof startup};
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process))
+    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process))
         return 1;
     HWND main = WaitForMainWindow(process.dwProcessId);
     HWND fetch = main ? ::FindWindowExA(main, nullptr, "Button", "云端获取列表") : nullptr;
@@ -87,7 +88,9 @@ int main(int argc, char** argv) {
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     std::printf("fetch of %d rows: median %.0f ms from the click until the rows are in (%d runs); "
-                "baseline (404, nothing to convert) %.0f ms, ratio %.2f; program's peak working set %.0f MB\n",
-                rows, full * 1000, runs, baseline * 1000, full / baseline, memory.PeakWorkingSetSize / 1048576.0);
+                "baseline (404, nothing to convert) %.0f ms, ratio %.2f; program's peak working "
+                "set %.0f MB\n",
+                rows, full * 1000, runs, baseline * 1000, full / baseline,
+                memory.PeakWorkingSetSize / 1048576.0);
     return 0;
 }

@@ -53,15 +53,26 @@ std::vector<Row> ParseRows(const std::string& path) {
 class TimedProgress final : public ProgressPort {
 public:
     explicit TimedProgress(ProgressPort& real) : real_(real) {}
-    bool ShowProgressWindow() override { return Time(show, [&] { return real_.ShowProgressWindow(); }); }
+    bool ShowProgressWindow() override {
+        return Time(show, [&] { return real_.ShowProgressWindow(); });
+    }
     void SetProgressMaximum(std::int32_t v) override {
-        Time(other, [&] { real_.SetProgressMaximum(v); return true; });
+        Time(other, [&] {
+            real_.SetProgressMaximum(v);
+            return true;
+        });
     }
     void SetProgressPosition(std::int32_t v) override {
-        Time(positions, [&] { real_.SetProgressPosition(v); return true; });
+        Time(positions, [&] {
+            real_.SetProgressPosition(v);
+            return true;
+        });
     }
     void DestroyProgressWindow() override {
-        Time(other, [&] { real_.DestroyProgressWindow(); return true; });
+        Time(other, [&] {
+            real_.DestroyProgressWindow();
+            return true;
+        });
     }
     double show = 0, positions = 0, other = 0;
 
@@ -155,12 +166,15 @@ int main(int argc, char** argv) {
         // The same load with each progress operation timed: the clock's own cost (two
         // readings for each of 100,000 positions) stays out of the load above.
         [&] {
-            timedLoad.push_back(timed([&] { LoadCsvRows({list, timedProgress, files}, path, 16, kColumnMap); }));
+            timedLoad.push_back(timed([&] {
+                LoadCsvRows({list, timedProgress, files}, path, 16, kColumnMap);
+            }));
             ProcessPendingMessages();
         },
         [&] {
-            loadWithoutProgress.push_back(
-                timed([&] { LoadCsvRows({list, noProgress, files}, path, 16, kColumnMap); }));
+            loadWithoutProgress.push_back(timed([&] {
+                LoadCsvRows({list, noProgress, files}, path, 16, kColumnMap);
+            }));
         },
         [&] {
             readOnly.push_back(timed([&] {
@@ -194,8 +208,8 @@ int main(int argc, char** argv) {
             diagnostics[(run + 1 + k) % kDiagnostics]();
         ProcessPendingMessages();
         if (run < 0) {
-            for (auto* times : {&baseline, &tighter, &load, &timedLoad, &loadWithoutProgress,
-                                &readOnly})
+            for (auto* times :
+                 {&baseline, &tighter, &load, &timedLoad, &loadWithoutProgress, &readOnly})
                 times->clear();
             timedProgress.show = timedProgress.positions = timedProgress.other = 0;
         } else {
@@ -227,7 +241,8 @@ int main(int argc, char** argv) {
     std::printf("reading and splitting %.1f ms (no list)\n", Median(readOnly));
     std::printf("progress window      show %.1f ms, positions %.1f ms, rest %.1f ms per load "
                 "(timed separately)\n",
-                timedProgress.show / runs, timedProgress.positions / runs, timedProgress.other / runs);
+                timedProgress.show / runs, timedProgress.positions / runs,
+                timedProgress.other / runs);
     std::printf("progress repaints    %d per load (bar width %d pixels)\n", paints, 630);
     std::printf("peak working set     %.1f MB\n", memory.PeakWorkingSetSize / 1048576.0);
     ::DestroyWindow(main->hwnd);

@@ -55,8 +55,9 @@ public:
     std::string TempFolder() override { return {}; }
 };
 
-
-double Seconds(double start) { return NowSeconds() - start; }
+double Seconds(double start) {
+    return NowSeconds() - start;
+}
 
 } // namespace
 
@@ -78,9 +79,8 @@ int main(int argc, char** argv) {
             char block[512];
             feeds = 0;
             for (std::int64_t got; (got = file->Read(block, sizeof block)) > 0;)
-                for (const char* p = block; (p = static_cast<const char*>(
-                                                 std::memchr(p, '\n', block + got - p)));
-                     ++p)
+                for (const char* p = block;
+                     (p = static_cast<const char*>(std::memchr(p, '\n', block + got - p))); ++p)
                     ++feeds;
         }
         baseline.push_back(Seconds(start));
@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double base = Median(baseline), read = Median(ours);
-    std::printf("file                 %.1f MB, %zu lines, %zu fields (%zu line feeds)\n",
-                megabytes, lines, fields, feeds);
+    std::printf("file                 %.1f MB, %zu lines, %zu fields (%zu line feeds)\n", megabytes,
+                lines, fields, feeds);
     std::printf("baseline             %.0f MB/s (512-byte blocks, memchr for line feeds)\n",
                 megabytes / base);
     std::printf("read and split       %.0f MB/s (target >= 300)\n", megabytes / read);

@@ -80,10 +80,10 @@ int main(int argc, char** argv) {
     memory.cb = sizeof memory;
     ::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof memory);
     const double base = Median(baseline), ours = Median(search);
-    std::printf("rows                 %d, selected row after the clicks %d (none expected)\n",
-                rows, list.SelectedRow());
-    std::printf("baseline median      %.1f ms (2 x %d LVM_GETITEMTEXTA, 512-byte buffer)\n",
-                base, rows);
+    std::printf("rows                 %d, selected row after the clicks %d (none expected)\n", rows,
+                list.SelectedRow());
+    std::printf("baseline median      %.1f ms (2 x %d LVM_GETITEMTEXTA, 512-byte buffer)\n", base,
+                rows);
     std::printf("search click median  %.1f ms (a search that finds nothing)\n", ours);
     std::printf("ratio                %.3f (target <= 1.2)\n", ours / base);
     std::printf("peak working set     %.1f MB\n", memory.PeakWorkingSetSize / 1048576.0);

@@ -1,5 +1,5 @@
-// A monotonic clock and the median, for the benchmarks. (<chrono> cannot be used: its "µs" literal has no
-// code page 936 form.)
+// A monotonic clock and the median, for the benchmarks. (<chrono> cannot be used: its "µs" literal
+// has no code page 936 form.)
 #pragma once
 
 #include <algorithm>

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
         WriteCsv(book.sheets[0], 512ull << 20, csv);
         double t4 = NowSeconds();
         csvSize = csv.size();
-        unpack.push_back(t1 - t0), read.push_back(t2 - t1), replace.push_back(t3 - t2), write.push_back(t4 - t3);
+        unpack.push_back(t1 - t0), read.push_back(t2 - t1), replace.push_back(t3 - t2),
+            write.push_back(t4 - t3);
     }
     std::printf("unpack only %.1f ms; read %.1f ms (ratio %.2f to unpacking), replaces %.1f ms, "
                 "CSV %.1f ms (%.1f MB)\n",

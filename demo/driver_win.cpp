@@ -54,8 +54,7 @@ void ClickOn(POINT screen, bool right = false) {
 }
 
 // Polls `done` every `stepMs`; a step of 0 only yields the processor in between.
-template <typename Done>
-bool WaitFor(Done done, DWORD timeoutMs, DWORD stepMs = 10) {
+template <typename Done> bool WaitFor(Done done, DWORD timeoutMs, DWORD stepMs = 10) {
     const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
     while (!done()) {
         if (::GetTickCount64() >= deadline)
@@ -78,8 +77,8 @@ bool SaveScreen(const char* path) {
     ::BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
     ::GdiFlush();
     const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u, size = stride * height;
-    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof file + sizeof info.bmiHeader + size), 0, 0,
-                          static_cast<DWORD>(sizeof file + sizeof info.bmiHeader)};
+    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof file + sizeof info.bmiHeader + size), 0,
+                          0, static_cast<DWORD>(sizeof file + sizeof info.bmiHeader)};
     bool ok = false;
     if (std::FILE* out = std::fopen(path, "wb")) {
         ok = std::fwrite(&file, sizeof file, 1, out) == 1 &&
@@ -94,10 +93,13 @@ bool SaveScreen(const char* path) {
     return ok;
 }
 
-int RowCount(HWND list) { return static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+int RowCount(HWND list) {
+    return static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+}
 
 int SelectedRow(HWND list) {
-    return static_cast<int>(::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    return static_cast<int>(
+        ::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 int Fetch(const char* shot) {
@@ -113,15 +115,19 @@ int Fetch(const char* shot) {
     // The program answers no message while it fetches, so the list is asked without waiting.
     HWND list = Child(main, "SysListView32");
     bool caught = false;
-    WaitFor([&] {
-        HWND progress = ::FindWindowA(nullptr, "导出中……");
-        if (progress && ::IsWindowVisible(progress)) {
-            ::Sleep(15); // until the window's first frame has reached the screen
-            caught = ::IsWindow(progress) && SaveScreen(shot);
-        }
-        DWORD_PTR count = 0;
-        return caught || (::SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 1, &count) && count > 0);
-    }, 20000, 0);
+    WaitFor(
+        [&] {
+            HWND progress = ::FindWindowA(nullptr, "导出中……");
+            if (progress && ::IsWindowVisible(progress)) {
+                ::Sleep(15); // until the window's first frame has reached the screen
+                caught = ::IsWindow(progress) && SaveScreen(shot);
+            }
+            DWORD_PTR count = 0;
+            return caught ||
+                   (::SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 1, &count) &&
+                    count > 0);
+        },
+        20000, 0);
     // Rows are in once the handler has returned: the list answers and the window is gone.
     WaitFor([&] { return RowCount(list) > 0 && !::FindWindowA(nullptr, "导出中……"); }, 20000);
     ::SendMessageA(main, WM_NULL, 0, 0);
@@ -133,12 +139,13 @@ int Fetch(const char* shot) {
 // UTF-8 bytes as text of the ANSI code page.
 std::string FromUtf8(const std::string& utf8) {
     std::wstring wide(utf8.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                                               wide.data(), static_cast<int>(wide.size()))));
+    wide.resize(static_cast<std::size_t>(
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                              static_cast<int>(wide.size()))));
     std::string ansi(wide.size() * 2, '\0');
-    ansi.resize(static_cast<std::size_t>(::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                                               ansi.data(), static_cast<int>(ansi.size()), nullptr,
-                                                               nullptr)));
+    ansi.resize(static_cast<std::size_t>(
+        ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(),
+                              static_cast<int>(ansi.size()), nullptr, nullptr)));
     return ansi;
 }
 
@@ -164,7 +171,8 @@ int Search() {
     const bool selected = WaitFor([&] { return SelectedRow(list) >= 0; }, 5000);
     ::Sleep(200); // let it paint
     const int row = SelectedRow(list);
-    std::printf("row=%d name=%s\n", row, selected ? velmora::RemoteCellText(list, row, 1).c_str() : "");
+    std::printf("row=%d name=%s\n", row,
+                selected ? velmora::RemoteCellText(list, row, 1).c_str() : "");
     return selected ? 0 : 1;
 }
 
@@ -178,7 +186,12 @@ int Menu() {
     POINT point{rect.left + 60, (rect.top + rect.bottom) / 2};
     ::ClientToScreen(list, &point);
     ClickOn(point, true);
-    if (!WaitFor([] { HWND m = ::FindWindowA("#32768", nullptr); return m && ::IsWindowVisible(m); }, 5000))
+    if (!WaitFor(
+            [] {
+                HWND m = ::FindWindowA("#32768", nullptr);
+                return m && ::IsWindowVisible(m);
+            },
+            5000))
         return 1;
     ::Sleep(200); // let it paint
     std::printf("menu\n");

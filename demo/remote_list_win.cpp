@@ -11,9 +11,11 @@ public:
     RemoteBlock(HWND list, SIZE_T size) : size_(size) {
         DWORD pid = 0;
         ::GetWindowThreadProcessId(list, &pid);
-        process_ = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        process_ =
+            ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
         if (process_)
-            address_ = static_cast<char*>(::VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+            address_ = static_cast<char*>(
+                ::VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
     }
     ~RemoteBlock() {
         if (address_)

@@ -41,11 +41,12 @@ void Put32(std::string& out, std::uint32_t value) {
 std::string StoredZip(const std::vector<std::pair<std::string, std::string_view>>& parts) {
     std::string zip, directory;
     for (const auto& [name, data] : parts) {
-        const std::uint32_t crc = static_cast<std::uint32_t>(
-            ::crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+        const std::uint32_t crc = static_cast<std::uint32_t>(::crc32(
+            0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
         std::string fields;
         Put16(fields, 20), Put16(fields, 0), Put16(fields, 0), Put32(fields, 0), Put32(fields, crc);
-        Put32(fields, static_cast<std::uint32_t>(data.size())), Put32(fields, static_cast<std::uint32_t>(data.size()));
+        Put32(fields, static_cast<std::uint32_t>(data.size())),
+            Put32(fields, static_cast<std::uint32_t>(data.size()));
         Put16(fields, static_cast<unsigned>(name.size())), Put16(fields, 0);
         const std::uint32_t offset = static_cast<std::uint32_t>(zip.size());
         zip += "PK\x03\x04" + fields + name;
@@ -53,20 +54,23 @@ std::string StoredZip(const std::vector<std::pair<std::string, std::string_view>
         directory += "PK\x01\x02";
         Put16(directory, 20);
         directory += fields;
-        Put16(directory, 0), Put16(directory, 0), Put16(directory, 0), Put32(directory, 0), Put32(directory, offset);
+        Put16(directory, 0), Put16(directory, 0), Put16(directory, 0), Put32(directory, 0),
+            Put32(directory, offset);
         directory += name;
     }
     const std::uint32_t at = static_cast<std::uint32_t>(zip.size());
     zip += directory + "PK\x05\x06";
-    Put32(zip, 0), Put16(zip, static_cast<unsigned>(parts.size())), Put16(zip, static_cast<unsigned>(parts.size()));
+    Put32(zip, 0), Put16(zip, static_cast<unsigned>(parts.size())),
+        Put16(zip, static_cast<unsigned>(parts.size()));
     Put32(zip, static_cast<std::uint32_t>(directory.size())), Put32(zip, at), Put16(zip, 0);
     return zip;
 }
 
-constexpr std::string_view kWorkbook =
-    "<workbook><workbookPr date1904=\"0\"/><sheets><sheet name=\"a\" r:id=\"rId1\"/></sheets></workbook>";
+constexpr std::string_view kWorkbook = "<workbook><workbookPr date1904=\"0\"/><sheets><sheet "
+                                       "name=\"a\" r:id=\"rId1\"/></sheets></workbook>";
 constexpr std::string_view kRelationships =
-    "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+    "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/>"
     "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/>"
     "<Relationship Id=\"rId3\" Type=\"x/styles\" Target=\"styles.xml\"/></Relationships>";
 // The styles, with `code` as the format of cell format 3.
@@ -75,7 +79,9 @@ std::string Styles(std::string_view code) {
     for (char c : code)
         escaped += c == '"' ? "&quot;" : c == '&' ? "&amp;" : c == '<' ? "&lt;" : std::string(1, c);
     return "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
-           "<numFmt numFmtId=\"165\" formatCode=\"" + escaped + "\"/></numFmts>"
+           "<numFmt numFmtId=\"165\" formatCode=\"" +
+           escaped +
+           "\"/></numFmts>"
            "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
            "<xf numFmtId=\"165\"/></cellXfs></styleSheet>";
 }
@@ -84,8 +90,10 @@ std::string Styles(std::string_view code) {
 void CheckFormat(std::string_view code) {
     const sheetserver::NumberFormat format = sheetserver::ParseNumberFormat(code);
     const std::size_t bound = code.size() * 4 + 400;
-    for (const double value : {0.0, -1.5, 0.5, 45366.75, 2958465.99999, 1e300, -1e-300, 1234567890123456.0}) {
-        for (const auto* locale : {&sheetserver::FormatLocale::English(), &sheetserver::FormatLocale::Chinese()}) {
+    for (const double value :
+         {0.0, -1.5, 0.5, 45366.75, 2958465.99999, 1e300, -1e-300, 1234567890123456.0}) {
+        for (const auto* locale :
+             {&sheetserver::FormatLocale::English(), &sheetserver::FormatLocale::Chinese()}) {
             std::string out;
             sheetserver::RenderNumber(format, value, value < 1, *locale, out);
             Check(out.size() <= bound);
@@ -136,20 +144,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zip = input;
     } else {
         const std::size_t split = std::min(input.find('\0'), input.size());
-        const std::size_t second = std::min(input.find('\0', std::min(split + 1, input.size())), input.size());
+        const std::size_t second =
+            std::min(input.find('\0', std::min(split + 1, input.size())), input.size());
         const std::string_view code = input.substr(std::min(second + 1, input.size()));
         CheckPieces(input.substr(0, split), 1 + (size == 0 ? 0 : data[size - 1] % 7));
         CheckFormat(code);
         const std::string styles = Styles(code);
-        zip = StoredZip({{"xl/workbook.xml", kWorkbook},
-                         {"xl/_rels/workbook.xml.rels", kRelationships},
-                         {"xl/styles.xml", styles},
-                         {"xl/worksheets/sheet1.xml", input.substr(0, split)},
-                         {"xl/sharedStrings.xml", input.substr(std::min(split + 1, input.size()), second - std::min(split + 1, input.size()))}});
+        zip = StoredZip(
+            {{"xl/workbook.xml", kWorkbook},
+             {"xl/_rels/workbook.xml.rels", kRelationships},
+             {"xl/styles.xml", styles},
+             {"xl/worksheets/sheet1.xml", input.substr(0, split)},
+             {"xl/sharedStrings.xml", input.substr(std::min(split + 1, input.size()),
+                                                   second - std::min(split + 1, input.size()))}});
     }
     sheetserver::Workbook book;
     std::string error;
-    if (!sheetserver::ReadWorkbook(zip, kUnpackCap, sheetserver::FormatLocale::English(), book, error)) {
+    if (!sheetserver::ReadWorkbook(zip, kUnpackCap, sheetserver::FormatLocale::English(), book,
+                                   error)) {
         Check(!error.empty());
         return 0;
     }
@@ -158,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (sheetserver::Worksheet& sheet : book.sheets) {
         for (std::size_t i = 0; i < sheet.cells.size(); ++i) {
             const sheetserver::Cell& cell = sheet.cells[i];
-            Check(cell.size > 0 && cell.column < sheetserver::kMaxColumns && cell.row < sheetserver::kMaxRows);
+            Check(cell.size > 0 && cell.column < sheetserver::kMaxColumns &&
+                  cell.row < sheetserver::kMaxRows);
             Check(std::uint64_t(cell.offset) + cell.size <= sheet.texts.size());
             Check(i == 0 || sheet.cells[i - 1].row < cell.row ||
                   (sheet.cells[i - 1].row == cell.row && sheet.cells[i - 1].column < cell.column));
@@ -173,7 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(csv.size() <= kCsvCap);
         // No cell holds a line break any more: one line per row, up to the last.
         std::size_t lines = 0;
-        for (std::size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2))
+        for (std::size_t at = csv.find("\r\n"); at != std::string::npos;
+             at = csv.find("\r\n", at + 2))
             ++lines;
         Check(lines == (sheet.cells.empty() ? 0 : sheet.cells.back().row + 1));
     }

@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-template <typename Routine>
-class ScopeExit {
+template <typename Routine> class ScopeExit {
 public:
     explicit ScopeExit(Routine routine) : routine_(std::move(routine)) {}
     ~ScopeExit() { routine_(); }

@@ -34,13 +34,20 @@ ITypeLib* Library() {
 
 } // namespace
 
-void ObjectCreated() { ::InterlockedIncrement(&g_liveObjects); }
-void ObjectDestroyed() { ::InterlockedDecrement(&g_liveObjects); }
-LONG LiveObjects() { return g_liveObjects; }
+void ObjectCreated() {
+    ::InterlockedIncrement(&g_liveObjects);
+}
+void ObjectDestroyed() {
+    ::InterlockedDecrement(&g_liveObjects);
+}
+LONG LiveObjects() {
+    return g_liveObjects;
+}
 
 HMODULE ThisModule() {
     HMODULE module = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                          reinterpret_cast<LPCWSTR>(&ThisModule), &module);
     return module;
 }
@@ -75,7 +82,9 @@ DispatchObject::DispatchObject(const GUID& interfaceId) : interfaceId_(interface
         library->GetTypeInfoOfGuid(interfaceId, &typeInfo_);
 }
 
-DispatchObject::~DispatchObject() { ObjectDestroyed(); }
+DispatchObject::~DispatchObject() {
+    ObjectDestroyed();
+}
 
 HRESULT DispatchObject::QueryInterface(REFIID iid, void** out) {
     if (!out)
@@ -89,7 +98,9 @@ HRESULT DispatchObject::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
 }
 
-ULONG DispatchObject::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
+ULONG DispatchObject::AddRef() {
+    return static_cast<ULONG>(::InterlockedIncrement(&references_));
+}
 
 ULONG DispatchObject::Release() {
     const LONG left = ::InterlockedDecrement(&references_);

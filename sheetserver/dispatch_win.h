@@ -59,7 +59,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
                                             DISPID* ids) override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
+                                     VARIANT* result, EXCEPINFO* exception,
+                                     UINT* argumentError) override;
 
 protected:
     // Runs member `id`. Returns S_OK, a DISP_E_ code, or throws Failure.
@@ -75,8 +76,14 @@ private:
 };
 
 // Member kinds: a get may come as DISPATCH_METHOD | DISPATCH_PROPERTYGET.
-inline bool IsGet(WORD flags) { return flags & DISPATCH_PROPERTYGET; }
-inline bool IsMethod(WORD flags) { return flags & DISPATCH_METHOD; }
-inline bool IsPut(WORD flags) { return flags & DISPATCH_PROPERTYPUT; }
+inline bool IsGet(WORD flags) {
+    return flags & DISPATCH_PROPERTYGET;
+}
+inline bool IsMethod(WORD flags) {
+    return flags & DISPATCH_METHOD;
+}
+inline bool IsPut(WORD flags) {
+    return flags & DISPATCH_PROPERTYPUT;
+}
 
 } // namespace sheetserver

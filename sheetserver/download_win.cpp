@@ -18,7 +18,8 @@ namespace {
 
 class Transfer {
 public:
-    Transfer(std::wstring url, const DownloadLimits& limits) : url_(std::move(url)), limits_(limits) {}
+    Transfer(std::wstring url, const DownloadLimits& limits)
+        : url_(std::move(url)), limits_(limits) {}
 
     void Run();
 
@@ -44,7 +45,8 @@ private:
             return; // the session handle, which carries no context
         if (status == INTERNET_STATUS_CONNECTED_TO_SERVER)
             transfer->connected_ = true;
-        if (status == INTERNET_STATUS_CONNECTED_TO_SERVER || status == INTERNET_STATUS_RESPONSE_RECEIVED)
+        if (status == INTERNET_STATUS_CONNECTED_TO_SERVER ||
+            status == INTERNET_STATUS_RESPONSE_RECEIVED)
             transfer->progressAt_ = ::GetTickCount64();
     }
 
@@ -100,8 +102,8 @@ void Transfer::Run() {
 }
 
 bool Transfer::Fetch() {
-    HINTERNET internet = ::InternetOpenW(L"Velmora sheet server", INTERNET_OPEN_TYPE_PRECONFIG,
-                                         nullptr, nullptr, 0);
+    HINTERNET internet =
+        ::InternetOpenW(L"Velmora sheet server", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!internet || !Adopt(internet, internet_))
         return Fail(L"WinINet could not start.");
     ::InternetSetStatusCallbackW(internet, &Transfer::OnStatus);
@@ -111,8 +113,9 @@ bool Transfer::Fetch() {
 // Opens the URL, following redirects ourselves: WinINet would follow them for as long as the
 // server sends them, and to any scheme.
 bool Transfer::Open(HINTERNET internet) {
-    constexpr DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
-                            INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_AUTO_REDIRECT;
+    constexpr DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                            INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH |
+                            INTERNET_FLAG_NO_AUTO_REDIRECT;
     std::wstring url = url_;
     for (int redirects = 0;; ++redirects) {
         if (!IsWebAddress(url))
@@ -120,19 +123,23 @@ bool Transfer::Open(HINTERNET internet) {
         HINTERNET request = ::InternetOpenUrlW(internet, url.c_str(), nullptr, 0, flags,
                                                reinterpret_cast<DWORD_PTR>(this));
         if (!request || !Adopt(request, request_))
-            return Fail(L"The server could not be reached (error " + std::to_wstring(::GetLastError()) + L").");
+            return Fail(L"The server could not be reached (error " +
+                        std::to_wstring(::GetLastError()) + L").");
         connected_ = true;
         progressAt_ = ::GetTickCount64();
         DWORD status = 0, size = sizeof status;
-        if (!::HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+        if (!::HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                              &size, nullptr))
             return Fail(L"The server sent no HTTP status.");
         if (status == 200)
             return true;
-        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        const bool redirect =
+            status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
         if (!redirect)
             return Fail(L"The server answered with HTTP status " + std::to_wstring(status) + L".");
         if (redirects == limits_.maxRedirects)
-            return Fail(L"The server redirected more than " + std::to_wstring(limits_.maxRedirects) + L" times.");
+            return Fail(L"The server redirected more than " +
+                        std::to_wstring(limits_.maxRedirects) + L" times.");
         wchar_t location[2048] = {};
         size = sizeof location;
         if (!::HttpQueryInfoW(request, HTTP_QUERY_LOCATION, location, &size, nullptr))
@@ -162,8 +169,10 @@ bool Transfer::ReadBody() {
     for (;;) {
         DWORD available = 0, read = 0;
         if (!::InternetQueryDataAvailable(request_, &available, 0, 0) ||
-            !::InternetReadFile(request_, buffer.get(), std::min<DWORD>(std::max<DWORD>(available, 1), kChunk), &read))
-            return Fail(L"The download broke off (error " + std::to_wstring(::GetLastError()) + L").");
+            !::InternetReadFile(request_, buffer.get(),
+                                std::min<DWORD>(std::max<DWORD>(available, 1), kChunk), &read))
+            return Fail(L"The download broke off (error " + std::to_wstring(::GetLastError()) +
+                        L").");
         if (read == 0)
             break;
         progressAt_ = ::GetTickCount64();
@@ -178,7 +187,8 @@ bool Transfer::ReadBody() {
 
 DWORD WINAPI Worker(void* parameter) {
     {
-        std::unique_ptr<std::shared_ptr<Transfer>> transfer(static_cast<std::shared_ptr<Transfer>*>(parameter));
+        std::unique_ptr<std::shared_ptr<Transfer>> transfer(
+            static_cast<std::shared_ptr<Transfer>*>(parameter));
         (*transfer)->Run();
     }
     ::FreeLibraryAndExitThread(ThisModule(), 0);
@@ -187,7 +197,9 @@ DWORD WINAPI Worker(void* parameter) {
 } // namespace
 
 bool IsWebAddress(const std::wstring& name) {
-    auto startsWith = [&](const wchar_t* prefix) { return ::_wcsnicmp(name.c_str(), prefix, wcslen(prefix)) == 0; };
+    auto startsWith = [&](const wchar_t* prefix) {
+        return ::_wcsnicmp(name.c_str(), prefix, wcslen(prefix)) == 0;
+    };
     return startsWith(L"http://") || startsWith(L"https://");
 }
 
@@ -200,7 +212,8 @@ bool Download(const std::wstring& url, const DownloadLimits& limits, std::string
               std::wstring& error) {
     auto transfer = std::make_shared<Transfer>(url, limits);
     HMODULE pinned = nullptr; // the worker's reference, released as it exits
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&Worker), &pinned);
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&Worker),
+                         &pinned);
     auto* parameter = new std::shared_ptr<Transfer>(transfer);
     HANDLE thread = ::CreateThread(nullptr, 0, Worker, parameter, 0, nullptr);
     if (!thread) {
@@ -212,11 +225,12 @@ bool Download(const std::wstring& url, const DownloadLimits& limits, std::string
     const ULONGLONG start = ::GetTickCount64();
     while (::WaitForSingleObject(thread, 20) == WAIT_TIMEOUT) {
         const ULONGLONG now = ::GetTickCount64();
-        const wchar_t* late = !transfer->Connected() && now - start > limits.connectMs ? L"The connection timed out."
-                              : transfer->Connected() && now - transfer->ProgressAt() > limits.silenceMs
-                                  ? L"The server went silent."
-                              : now - start > limits.totalMs ? L"The download took too long."
-                                                             : nullptr;
+        const wchar_t* late =
+            !transfer->Connected() && now - start > limits.connectMs ? L"The connection timed out."
+            : transfer->Connected() && now - transfer->ProgressAt() > limits.silenceMs
+                ? L"The server went silent."
+            : now - start > limits.totalMs ? L"The download took too long."
+                                           : nullptr;
         if (late) {
             transfer->Abandon();
             ::CloseHandle(thread);

@@ -9,13 +9,13 @@
 namespace sheetserver {
 
 struct DownloadLimits {
-    DWORD connectMs = 10000;  // until the server accepts the connection
-    DWORD silenceMs = 30000;  // longest wait for the next bytes
+    DWORD connectMs = 10000; // until the server accepts the connection
+    DWORD silenceMs = 30000; // longest wait for the next bytes
     // The whole transfer, however steadily bytes arrive: enough for the size cap at about
     // 220 KB/s, a slow line; a drip feed cannot hold the caller longer.
     DWORD totalMs = 300000;
     std::uint64_t maxBytes = 64ull << 20;
-    int maxRedirects = 10;    // followed per download, each to a web address
+    int maxRedirects = 10; // followed per download, each to a web address
 };
 
 // The deadlines in force; a test may shorten them (SheetServerSetTimeoutsForTest).

@@ -15,7 +15,8 @@ void CivilFromDays(long long days, int& year, unsigned& month, unsigned& day) {
     days += 719468;
     const long long era = (days >= 0 ? days : days - 146096) / 146097;
     const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const unsigned mp = (5 * dayOfYear + 2) / 153;
     day = dayOfYear - (153 * mp + 2) / 5 + 1;
@@ -25,7 +26,8 @@ void CivilFromDays(long long days, int& year, unsigned& month, unsigned& day) {
 
 void AppendNumber(long long value, std::uint32_t width, std::string& out) {
     char buffer[32];
-    const int length = std::snprintf(buffer, sizeof buffer, "%0*lld", static_cast<int>(std::min<std::uint32_t>(width, 20)), value);
+    const int length = std::snprintf(buffer, sizeof buffer, "%0*lld",
+                                     static_cast<int>(std::min<std::uint32_t>(width, 20)), value);
     out.append(buffer, static_cast<std::size_t>(length));
 }
 
@@ -39,7 +41,9 @@ std::string_view FirstCharacter(std::string_view text) {
     return text.substr(0, length);
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 } // namespace
 
@@ -79,12 +83,11 @@ bool RenderDateTime(const FormatSection& section, double serial, bool system1904
     SerialDate date;
     if (!DateOfSerial(days, system1904, date))
         return false;
-    const long long hour = secondOfDay / 3600, minute = secondOfDay / 60 % 60, second = secondOfDay % 60;
+    const long long hour = secondOfDay / 3600, minute = secondOfDay / 60 % 60,
+                    second = secondOfDay % 60;
     for (const FormatToken& t : section.tokens) {
         switch (t.kind) {
-        case FormatTokenKind::Literal:
-            out += t.text;
-            break;
+        case FormatTokenKind::Literal: out += t.text; break;
         case FormatTokenKind::Year:
             AppendNumber(t.count <= 2 ? date.year % 100 : date.year, t.count <= 2 ? 2 : 4, out);
             break;
@@ -102,17 +105,15 @@ bool RenderDateTime(const FormatSection& section, double serial, bool system1904
             if (t.count <= 2)
                 AppendNumber(date.day, t.count, out);
             else
-                out += t.count == 3 ? locale.shortDays[date.weekday] : locale.longDays[date.weekday];
+                out +=
+                    t.count == 3 ? locale.shortDays[date.weekday] : locale.longDays[date.weekday];
             break;
         case FormatTokenKind::Hour:
-            AppendNumber(section.twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour, std::min(t.count, 2u), out);
+            AppendNumber(section.twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour,
+                         std::min(t.count, 2u), out);
             break;
-        case FormatTokenKind::Minute:
-            AppendNumber(minute, std::min(t.count, 2u), out);
-            break;
-        case FormatTokenKind::Second:
-            AppendNumber(second, std::min(t.count, 2u), out);
-            break;
+        case FormatTokenKind::Minute: AppendNumber(minute, std::min(t.count, 2u), out); break;
+        case FormatTokenKind::Second: AppendNumber(second, std::min(t.count, 2u), out); break;
         case FormatTokenKind::SecondFraction: {
             std::string digits;
             AppendNumber(fraction, decimals, digits);
@@ -126,19 +127,13 @@ bool RenderDateTime(const FormatSection& section, double serial, bool system1904
             else if (Lower(t.text[0]) == 'a')
                 out += hour < 12 ? locale.am : locale.pm;
             else
-                out += hour < 12 ? t.text.substr(0, t.text.find('/')) : t.text.substr(t.text.find('/') + 1);
+                out += hour < 12 ? t.text.substr(0, t.text.find('/'))
+                                 : t.text.substr(t.text.find('/') + 1);
             break;
-        case FormatTokenKind::ElapsedHours:
-            AppendNumber(totalSeconds / 3600, t.count, out);
-            break;
-        case FormatTokenKind::ElapsedMinutes:
-            AppendNumber(totalSeconds / 60, t.count, out);
-            break;
-        case FormatTokenKind::ElapsedSeconds:
-            AppendNumber(totalSeconds, t.count, out);
-            break;
-        default:
-            break;
+        case FormatTokenKind::ElapsedHours: AppendNumber(totalSeconds / 3600, t.count, out); break;
+        case FormatTokenKind::ElapsedMinutes: AppendNumber(totalSeconds / 60, t.count, out); break;
+        case FormatTokenKind::ElapsedSeconds: AppendNumber(totalSeconds, t.count, out); break;
+        default: break;
         }
     }
     return true;

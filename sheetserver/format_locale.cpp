@@ -70,9 +70,13 @@ std::string BuiltInFormatCode(std::uint32_t id, const FormatLocale& locale) {
     case 39: return "#,##0.00;(#,##0.00)";
     case 40: return "#,##0.00;[Red](#,##0.00)";
     case 41: return "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)";
-    case 42: return "_(\"" + c + "\"* #,##0_);_(\"" + c + "\"* \\(#,##0\\);_(\"" + c + "\"* \"-\"_);_(@_)";
+    case 42:
+        return "_(\"" + c + "\"* #,##0_);_(\"" + c + "\"* \\(#,##0\\);_(\"" + c +
+               "\"* \"-\"_);_(@_)";
     case 43: return "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"\?\?_);_(@_)";
-    case 44: return "_(\"" + c + "\"* #,##0.00_);_(\"" + c + "\"* \\(#,##0.00\\);_(\"" + c + "\"* \"-\"\?\?_);_(@_)";
+    case 44:
+        return "_(\"" + c + "\"* #,##0.00_);_(\"" + c + "\"* \\(#,##0.00\\);_(\"" + c +
+               "\"* \"-\"\?\?_);_(@_)";
     case 45: return "mm:ss";
     case 46: return "[h]:mm:ss";
     case 47: return "mmss.0";
@@ -83,16 +87,25 @@ std::string BuiltInFormatCode(std::uint32_t id, const FormatLocale& locale) {
     // The East Asian formats: those of Chinese (China), and elsewhere the nearest plain ones.
     const bool zh = locale.chineseSimplified;
     switch (id) {
-    case 27: case 36: case 50: case 52: case 57:
-        return zh ? "yyyy\"年\"m\"月\"" : locale.shortDate;
-    case 28: case 29: case 51: case 53: case 54: case 58:
-        return zh ? "m\"月\"d\"日\"" : locale.shortDate;
+    case 27:
+    case 36:
+    case 50:
+    case 52:
+    case 57: return zh ? "yyyy\"年\"m\"月\"" : locale.shortDate;
+    case 28:
+    case 29:
+    case 51:
+    case 53:
+    case 54:
+    case 58: return zh ? "m\"月\"d\"日\"" : locale.shortDate;
     case 30: return "m-d-yy";
     case 31: return zh ? "yyyy\"年\"m\"月\"d\"日\"" : locale.shortDate;
     case 32: return zh ? "h\"时\"mm\"分\"" : "h:mm";
     case 33: return zh ? "h\"时\"mm\"分\"ss\"秒\"" : "h:mm:ss";
-    case 34: case 55: return zh ? "上午/下午h\"时\"mm\"分\"" : "h:mm AM/PM";
-    case 35: case 56: return zh ? "上午/下午h\"时\"mm\"分\"ss\"秒\"" : "h:mm:ss AM/PM";
+    case 34:
+    case 55: return zh ? "上午/下午h\"时\"mm\"分\"" : "h:mm AM/PM";
+    case 35:
+    case 56: return zh ? "上午/下午h\"时\"mm\"分\"ss\"秒\"" : "h:mm:ss AM/PM";
     default: return {};
     }
 }

@@ -10,7 +10,8 @@ namespace {
 std::string Info(LCTYPE type) {
     wchar_t buffer[128] = {};
     const int length = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buffer, 128);
-    return length > 1 ? ToUtf8(std::wstring_view(buffer, static_cast<std::size_t>(length - 1))) : std::string();
+    return length > 1 ? ToUtf8(std::wstring_view(buffer, static_cast<std::size_t>(length - 1)))
+                      : std::string();
 }
 
 // A system date pattern (yyyy/M/d) as a format code (yyyy\/m\/d): M is the month, the era

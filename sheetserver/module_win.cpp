@@ -56,11 +56,12 @@ std::wstring ModulePath() {
 
 bool SetValue(const std::wstring& keyPath, const wchar_t* name, const std::wstring& value) {
     HKEY key = nullptr;
-    if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                          nullptr) != ERROR_SUCCESS)
+    if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                          &key, nullptr) != ERROR_SUCCESS)
         return false;
-    const LONG result = ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    const LONG result =
+        ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     ::RegCloseKey(key);
     return result == ERROR_SUCCESS;
 }
@@ -69,13 +70,15 @@ bool SetValue(const std::wstring& keyPath, const wchar_t* name, const std::wstri
 std::wstring RegisteredClass() {
     wchar_t value[64] = {};
     LONG size = sizeof value;
-    if (::RegQueryValueW(HKEY_CLASSES_ROOT, (std::wstring(kProgId) + L"\\CLSID").c_str(), value, &size) !=
-        ERROR_SUCCESS)
+    if (::RegQueryValueW(HKEY_CLASSES_ROOT, (std::wstring(kProgId) + L"\\CLSID").c_str(), value,
+                         &size) != ERROR_SUCCESS)
         return {};
     return value;
 }
 
-bool IsOurs(const std::wstring& classId) { return ::_wcsicmp(classId.c_str(), kApplicationClassIdText) == 0; }
+bool IsOurs(const std::wstring& classId) {
+    return ::_wcsicmp(classId.c_str(), kApplicationClassIdText) == 0;
+}
 
 } // namespace
 } // namespace sheetserver
@@ -97,7 +100,9 @@ extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** o
     return g_factory.QueryInterface(iid, out);
 }
 
-extern "C" HRESULT WINAPI DllCanUnloadNow() { return LiveObjects() == 0 ? S_OK : S_FALSE; }
+extern "C" HRESULT WINAPI DllCanUnloadNow() {
+    return LiveObjects() == 0 ? S_OK : S_FALSE;
+}
 
 // Registers the server unless "Excel.Application" belongs to another class already: a real
 // spreadsheet application is never displaced.
@@ -114,12 +119,13 @@ extern "C" HRESULT WINAPI DllRegisterServer() {
     library->Release();
     if (FAILED(registered))
         return SELFREG_E_TYPELIB;
-    const bool ok = SetValue(kProgId, nullptr, L"Velmora sheet server") &&
-                    SetValue(std::wstring(kProgId) + L"\\CLSID", nullptr, kApplicationClassIdText) &&
-                    SetValue(kClassKey, nullptr, L"Velmora sheet server") &&
-                    SetValue(kClassKey + L"\\ProgID", nullptr, kProgId) &&
-                    SetValue(kClassKey + L"\\InprocServer32", nullptr, path) &&
-                    SetValue(kClassKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
+    const bool ok =
+        SetValue(kProgId, nullptr, L"Velmora sheet server") &&
+        SetValue(std::wstring(kProgId) + L"\\CLSID", nullptr, kApplicationClassIdText) &&
+        SetValue(kClassKey, nullptr, L"Velmora sheet server") &&
+        SetValue(kClassKey + L"\\ProgID", nullptr, kProgId) &&
+        SetValue(kClassKey + L"\\InprocServer32", nullptr, path) &&
+        SetValue(kClassKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
     return ok ? S_OK : SELFREG_E_CLASS;
 }
 
@@ -133,7 +139,8 @@ extern "C" HRESULT WINAPI DllUnregisterServer() {
 
 // For tests only: shorter download deadlines, so that a silent or dripping server is shown
 // quickly.
-extern "C" void WINAPI SheetServerSetTimeoutsForTest(DWORD connectMs, DWORD silenceMs, DWORD totalMs) {
+extern "C" void WINAPI SheetServerSetTimeoutsForTest(DWORD connectMs, DWORD silenceMs,
+                                                     DWORD totalMs) {
     CurrentDownloadLimits().connectMs = connectMs;
     CurrentDownloadLimits().silenceMs = silenceMs;
     CurrentDownloadLimits().totalMs = totalMs;

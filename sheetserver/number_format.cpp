@@ -28,7 +28,8 @@ void DecimalDigits(double x, int decimals, std::string& whole, std::string& frac
         return;
     if (x < kExactWholeLimit && x == std::trunc(x)) { // in full, as General writes it
         char buffer[24];
-        whole.assign(buffer, static_cast<std::size_t>(std::snprintf(buffer, sizeof buffer, "%.0f", x)));
+        whole.assign(buffer,
+                     static_cast<std::size_t>(std::snprintf(buffer, sizeof buffer, "%.0f", x)));
         return;
     }
     char buffer[32];
@@ -88,24 +89,15 @@ Placeholders Count(const FormatSection& section) {
                 p.firstWhole = t.symbol;
             ++(part == 0 ? p.whole : part == 1 ? p.fraction : p.exponent);
             break;
-        case FormatTokenKind::DecimalPoint:
-            part = part == 0 ? 1 : part;
-            break;
+        case FormatTokenKind::DecimalPoint: part = part == 0 ? 1 : part; break;
         case FormatTokenKind::Exponent:
             part = 2;
             p.scientific = true;
             break;
-        case FormatTokenKind::Percent:
-            ++p.percents;
-            break;
-        case FormatTokenKind::ThousandsScale:
-            ++p.scales;
-            break;
-        case FormatTokenKind::General:
-            p.general = true;
-            break;
-        default:
-            break;
+        case FormatTokenKind::Percent: ++p.percents; break;
+        case FormatTokenKind::ThousandsScale: ++p.scales; break;
+        case FormatTokenKind::General: p.general = true; break;
+        default: break;
         }
     }
     return p;
@@ -114,7 +106,8 @@ Placeholders Count(const FormatSection& section) {
 // Writes placeholder `seen` of `placeholders` for the digits of a whole number, right-aligned:
 // the digits beyond the placeholders go with the first one; a placeholder without a digit
 // writes 0 for '0', a blank for '?' and nothing for '#'.
-void PlaceDigit(const std::string& digits, int placeholders, int seen, char symbol, std::string& out) {
+void PlaceDigit(const std::string& digits, int placeholders, int seen, char symbol,
+                std::string& out) {
     const int index = static_cast<int>(digits.size()) - placeholders + seen;
     if (seen == 0 && index > 0)
         out.append(digits, 0, static_cast<std::size_t>(index));
@@ -156,8 +149,9 @@ bool RenderNumberSection(const FormatSection& section, double x, std::string& ou
     if (p.scientific && x != 0) {
         const int span = std::max(p.whole, 1);
         const auto decade = static_cast<long long>(std::floor(std::log10(x)));
-        exponent = p.firstWhole == '#' && span > 1 ? (decade >= 0 ? decade : decade - span + 1) / span * span
-                                                   : decade - (span - 1);
+        exponent = p.firstWhole == '#' && span > 1
+                       ? (decade >= 0 ? decade : decade - span + 1) / span * span
+                       : decade - (span - 1);
         x /= std::pow(10.0, static_cast<double>(exponent));
     }
     std::string whole, fraction;
@@ -175,15 +169,9 @@ bool RenderNumberSection(const FormatSection& section, double x, std::string& ou
     int part = 0, wholeSeen = 0, fractionSeen = 0, exponentSeen = 0;
     for (const FormatToken& t : section.tokens) {
         switch (t.kind) {
-        case FormatTokenKind::Literal:
-            out += t.text;
-            break;
-        case FormatTokenKind::Percent:
-            out += '%';
-            break;
-        case FormatTokenKind::General:
-            GeneralNumberText(x, out);
-            break;
+        case FormatTokenKind::Literal: out += t.text; break;
+        case FormatTokenKind::Percent: out += '%'; break;
+        case FormatTokenKind::General: GeneralNumberText(x, out); break;
         case FormatTokenKind::DecimalPoint:
             if (part == 0 && p.whole == 0)
                 out += whole; // no whole placeholders: the whole part stands before the point
@@ -211,8 +199,7 @@ bool RenderNumberSection(const FormatSection& section, double x, std::string& ou
             }
             break;
         }
-        default:
-            break; // text placeholders and time codes mean nothing to a number section
+        default: break; // text placeholders and time codes mean nothing to a number section
         }
     }
     return true;

@@ -14,8 +14,8 @@
 namespace sheetserver {
 
 enum class FormatTokenKind : std::uint8_t {
-    Literal,        // text, written as it is
-    Digit,          // a digit placeholder: `symbol` is '0', '#' or '?'
+    Literal, // text, written as it is
+    Digit,   // a digit placeholder: `symbol` is '0', '#' or '?'
     DecimalPoint,
     ThousandsScale, // a comma after the last integer placeholder: divides by 1000
     Percent,        // writes "%", multiplies by 100
@@ -44,9 +44,9 @@ struct FormatToken {
 
 struct FormatSection {
     std::vector<FormatToken> tokens;
-    bool dateTime = false;  // shows a date or a time of the value as a serial day
-    bool text = false;      // holds @: the section for text values
-    bool fraction = false;  // a fraction (# ?/?), which is written as General
+    bool dateTime = false; // shows a date or a time of the value as a serial day
+    bool text = false;     // holds @: the section for text values
+    bool fraction = false; // a fraction (# ?/?), which is written as General
     bool twelveHour = false;
 };
 

@@ -6,7 +6,9 @@ namespace {
 
 constexpr std::string_view kChineseAmPm = "上午/下午";
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool StartsWithNoCase(std::string_view text, std::string_view start) {
     if (text.size() < start.size())
@@ -63,7 +65,7 @@ private:
             if (c == '\\')
                 AddLiteral(code.substr(i + 1, length));
             else if (c == '_')
-                AddLiteral(" "); // room for a character: a blank in text
+                AddLiteral(" ");   // room for a character: a blank in text
             return i + 1 + length; // a fill character (*) fills no column width in text
         }
         if (c == '[')
@@ -99,7 +101,8 @@ private:
         }
         if (StartsWithNoCase(code.substr(i), "am/pm") || StartsWithNoCase(code.substr(i), "a/p")) {
             const std::size_t length = Lower(code[i + 1]) == 'm' ? 5 : 3;
-            section_.tokens.push_back({FormatTokenKind::AmPm, 0, 0, std::string(code.substr(i, length))});
+            section_.tokens.push_back(
+                {FormatTokenKind::AmPm, 0, 0, std::string(code.substr(i, length))});
             section_.twelveHour = true;
             return i + length;
         }
@@ -138,7 +141,7 @@ private:
             repeated = repeated && Lower(c) == first;
         if (repeated) {
             const auto count = static_cast<std::uint32_t>(inside.size());
-            Add(first == 'h' ? FormatTokenKind::ElapsedHours
+            Add(first == 'h'   ? FormatTokenKind::ElapsedHours
                 : first == 'm' ? FormatTokenKind::ElapsedMinutes
                                : FormatTokenKind::ElapsedSeconds,
                 0, count);
@@ -200,7 +203,8 @@ private:
                        tokens[i + 1].symbol == '0')
                     ++count, ++i;
                 settled.push_back({FormatTokenKind::SecondFraction, 0, count, {}});
-            } else if (t.kind == FormatTokenKind::Digit || t.kind == FormatTokenKind::DecimalPoint ||
+            } else if (t.kind == FormatTokenKind::Digit ||
+                       t.kind == FormatTokenKind::DecimalPoint ||
                        t.kind == FormatTokenKind::ThousandsScale) {
                 const char c = t.kind == FormatTokenKind::Digit          ? t.symbol
                                : t.kind == FormatTokenKind::DecimalPoint ? '.'
@@ -250,7 +254,8 @@ private:
     void MarkFraction() {
         const auto& tokens = section_.tokens;
         for (std::size_t i = 0; i + 2 < tokens.size(); ++i)
-            if (tokens[i].kind == FormatTokenKind::Digit && tokens[i + 1].kind == FormatTokenKind::Literal &&
+            if (tokens[i].kind == FormatTokenKind::Digit &&
+                tokens[i + 1].kind == FormatTokenKind::Literal &&
                 tokens[i + 1].text.find('/') != std::string::npos &&
                 tokens[i + 2].kind == FormatTokenKind::Digit)
                 section_.fraction = true;
@@ -287,7 +292,8 @@ NumberFormat ParseNumberFormat(std::string_view code) {
             if (c != ';')
                 continue;
         }
-        SectionParser(format.sections.emplace_back()).Parse(code.substr(start, std::min(i, code.size()) - start));
+        SectionParser(format.sections.emplace_back())
+            .Parse(code.substr(start, std::min(i, code.size()) - start));
         start = i + 1;
     }
     return format;

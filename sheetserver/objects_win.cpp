@@ -31,7 +31,9 @@ struct Session {
 };
 using SessionPtr = std::shared_ptr<Session>;
 
-[[noreturn]] void Fail(std::wstring description) { throw Failure{std::move(description)}; }
+[[noreturn]] void Fail(std::wstring description) {
+    throw Failure{std::move(description)};
+}
 
 class FileHandle {
 public:
@@ -50,8 +52,8 @@ private:
 };
 
 std::string ReadLocalFile(const std::wstring& path, std::uint64_t maxBytes) {
-    FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
     if (!file.Valid() || !::GetFileSizeEx(file.Get(), &size))
         Fail(L"The workbook file cannot be opened.");
@@ -59,8 +61,9 @@ std::string ReadLocalFile(const std::wstring& path, std::uint64_t maxBytes) {
         Fail(L"The workbook is larger than the download limit.");
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     DWORD read = 0;
-    if (!bytes.empty() && (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-                           read != bytes.size()))
+    if (!bytes.empty() &&
+        (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+         read != bytes.size()))
         Fail(L"The workbook file cannot be read.");
     return bytes;
 }
@@ -80,7 +83,8 @@ void SaveCsv(const Worksheet& sheet, const std::wstring& path) {
         Utf8ToAnsi(piece, ansi);
         DWORD written = 0;
         complete = complete && open() &&
-                   ::WriteFile(file->Get(), ansi.data(), static_cast<DWORD>(ansi.size()), &written, nullptr) &&
+                   ::WriteFile(file->Get(), ansi.data(), static_cast<DWORD>(ansi.size()), &written,
+                               nullptr) &&
                    written == ansi.size();
     });
     if (!fits)
@@ -120,7 +124,8 @@ private:
 class WorksheetObject : public DispatchObject {
 public:
     WorksheetObject(SessionPtr session, std::shared_ptr<Book> book, std::size_t sheet)
-        : DispatchObject(kWorksheetId), session_(std::move(session)), book_(std::move(book)), sheet_(sheet) {}
+        : DispatchObject(kWorksheetId), session_(std::move(session)), book_(std::move(book)),
+          sheet_(sheet) {}
 
 private:
     HRESULT Call(DISPID id, WORD flags, const Arguments& args, VARIANT* result) override {
@@ -134,7 +139,8 @@ private:
         if (id == 2 && IsGet(flags)) {
             if (result) {
                 result->vt = VT_BSTR;
-                result->bstrVal = ::SysAllocString(FromUtf8(book_->data.sheets[sheet_].name).c_str());
+                result->bstrVal =
+                    ::SysAllocString(FromUtf8(book_->data.sheets[sheet_].name).c_str());
             }
             return S_OK;
         }
@@ -162,8 +168,10 @@ private:
             if (args.At(0).vt == VT_BSTR) {
                 const std::string name = ToUtf8(args.At(0).bstrVal ? args.At(0).bstrVal : L"");
                 found = std::find_if(sheets.begin(), sheets.end(),
-                                     [&](const Worksheet& s) { return s.name == name; }) - sheets.begin();
-            } else if (args.Integer(0, index) && index >= 1 && static_cast<std::size_t>(index) <= sheets.size()) {
+                                     [&](const Worksheet& s) { return s.name == name; }) -
+                        sheets.begin();
+            } else if (args.Integer(0, index) && index >= 1 &&
+                       static_cast<std::size_t>(index) <= sheets.size()) {
                 found = static_cast<std::size_t>(index - 1);
             }
             if (found == sheets.size())
@@ -230,7 +238,8 @@ private:
 
 class WorkbooksObject : public DispatchObject {
 public:
-    explicit WorkbooksObject(SessionPtr session) : DispatchObject(kWorkbooksId), session_(std::move(session)) {}
+    explicit WorkbooksObject(SessionPtr session)
+        : DispatchObject(kWorkbooksId), session_(std::move(session)) {}
 
 private:
     HRESULT Call(DISPID id, WORD flags, const Arguments& args, VARIANT* result) override {
@@ -293,7 +302,8 @@ private:
                 break;
             if (!session_->active)
                 Fail(L"No workbook is open.");
-            return ReturnObject(result, new Range(session_->active, session_->active->data.activeSheet));
+            return ReturnObject(result,
+                                new Range(session_->active, session_->active->data.activeSheet));
         case 4: // Quit: every workbook goes
             if (!IsMethod(flags))
                 break;
@@ -309,6 +319,8 @@ private:
 
 } // namespace
 
-DispatchObject* NewApplication() { return new Application(); }
+DispatchObject* NewApplication() {
+    return new Application();
+}
 
 } // namespace sheetserver

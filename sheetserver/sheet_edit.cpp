@@ -108,7 +108,8 @@ bool WriteCsv(const Worksheet& sheet, std::uint64_t maxSize,
     for (const Cell& cell : sheet.cells)
         lastColumn = std::max<std::uint64_t>(lastColumn, cell.column);
     // The separators and line ends alone, then the texts at their worst (every byte a quote).
-    const std::uint64_t bound = (lastRow + 1) * (lastColumn + 2) + sheet.texts.size() * 2 + sheet.cells.size() * 2;
+    const std::uint64_t bound =
+        (lastRow + 1) * (lastColumn + 2) + sheet.texts.size() * 2 + sheet.cells.size() * 2;
     if (bound > maxSize)
         return false;
     constexpr std::size_t kPiece = 1 << 20;

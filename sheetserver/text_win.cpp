@@ -13,26 +13,31 @@ namespace {
 std::string Narrow(UINT codePage, std::wstring_view text) {
     if (text.empty())
         return {};
-    const int length = ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
-                                             nullptr, 0, nullptr, nullptr);
+    const int length = ::WideCharToMultiByte(
+        codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), length,
-                          nullptr, nullptr);
+    ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                          length, nullptr, nullptr);
     return out;
 }
 
 } // namespace
 
-std::string ToUtf8(std::wstring_view text) { return Narrow(CP_UTF8, text); }
-std::string ToAnsi(std::wstring_view text) { return Narrow(CP_ACP, text); }
+std::string ToUtf8(std::wstring_view text) {
+    return Narrow(CP_UTF8, text);
+}
+std::string ToAnsi(std::wstring_view text) {
+    return Narrow(CP_ACP, text);
+}
 
 std::wstring FromUtf8(std::string_view text) {
     if (text.empty())
         return {};
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                             nullptr, 0);
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                          length);
     return out;
 }
 
@@ -52,10 +57,11 @@ public:
         if (entry == 0) {
             const wchar_t wide = static_cast<wchar_t>(unit);
             unsigned char bytes[8] = {};
-            const int n = ::WideCharToMultiByte(CP_ACP, 0, &wide, 1, reinterpret_cast<char*>(bytes), sizeof bytes,
-                                                nullptr, nullptr);
-            entry = n == 1 || n == 2 ? bytes[0] | bytes[1] << 8 | static_cast<std::uint32_t>(n) << 16
-                                     : '?' | 1u << 16;
+            const int n = ::WideCharToMultiByte(CP_ACP, 0, &wide, 1, reinterpret_cast<char*>(bytes),
+                                                sizeof bytes, nullptr, nullptr);
+            entry = n == 1 || n == 2
+                        ? bytes[0] | bytes[1] << 8 | static_cast<std::uint32_t>(n) << 16
+                        : '?' | 1u << 16;
             entries_[unit].store(entry, std::memory_order_relaxed);
         }
         out[0] = static_cast<char>(entry & 0xFF);
@@ -72,7 +78,11 @@ private:
 char32_t NextCodePoint(std::string_view text, std::size_t& at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
-    const int length = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    const int length = lead >= 0xF8   ? 0
+                       : lead >= 0xF0 ? 4
+                       : lead >= 0xE0 ? 3
+                       : lead >= 0xC0 ? 2
+                                      : 0;
     if (length == 0) {
         ++at;
         return 0xFFFD;

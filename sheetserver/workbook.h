@@ -25,7 +25,9 @@ struct Worksheet {
     std::vector<Cell> cells; // ascending by row, then column; no two alike
     std::string texts;       // the pool
 
-    std::string_view Text(const Cell& cell) const { return {texts.data() + cell.offset, cell.size}; }
+    std::string_view Text(const Cell& cell) const {
+        return {texts.data() + cell.offset, cell.size};
+    }
     // Appends a cell after the others; an empty text is no cell.
     void Add(std::uint32_t row, std::uint32_t column, std::string_view text) {
         if (text.empty())

@@ -26,7 +26,7 @@ struct Parts {
     std::size_t activeTab = 0;
     bool system1904 = false;
     std::unordered_map<std::string, std::string> targets; // relationship id -> part name
-    std::string sharedStrings, styles;                      // part names, or empty
+    std::string sharedStrings, styles;                    // part names, or empty
 };
 
 bool ToNumber(std::string_view text, std::uint64_t& value) {
@@ -40,8 +40,8 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 
 // A relationship target, relative to xl/ unless absolute, as a part name.
 std::string PartName(std::string_view target) {
-    std::string joined = target.starts_with('/') ? std::string(target.substr(1))
-                                                 : "xl/" + std::string(target);
+    std::string joined =
+        target.starts_with('/') ? std::string(target.substr(1)) : "xl/" + std::string(target);
     std::vector<std::string_view> segments;
     std::string_view rest = joined;
     while (!rest.empty()) {
@@ -62,20 +62,14 @@ std::string PartName(std::string_view target) {
 }
 
 // Runs `onStart` for each start tag; false when the XML is malformed.
-template <typename OnStart>
-bool ScanTags(std::string_view xml, OnStart onStart) {
+template <typename OnStart> bool ScanTags(std::string_view xml, OnStart onStart) {
     XmlScanner scanner(xml);
     for (;;) {
         switch (scanner.Next()) {
-        case XmlToken::StartTag:
-            onStart(scanner);
-            break;
-        case XmlToken::End:
-            return true;
-        case XmlToken::Error:
-            return false;
-        default:
-            break;
+        case XmlToken::StartTag: onStart(scanner); break;
+        case XmlToken::End: return true;
+        case XmlToken::Error: return false;
+        default: break;
         }
     }
 }
@@ -154,10 +148,8 @@ bool ReadRuns(XmlScanner& scanner, std::string_view item, std::string& text, OnI
             }
             break;
         }
-        case XmlToken::End:
-            return true;
-        case XmlToken::Error:
-            return false;
+        case XmlToken::End: return true;
+        case XmlToken::Error: return false;
         }
     }
 }
@@ -167,7 +159,9 @@ struct SharedStrings {
     std::string pool;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> spans; // offset, size
 
-    std::string_view operator[](std::size_t i) const { return {pool.data() + spans[i].first, spans[i].second}; }
+    std::string_view operator[](std::size_t i) const {
+        return {pool.data() + spans[i].first, spans[i].second};
+    }
     std::size_t size() const { return spans.size(); }
 };
 
@@ -186,8 +180,8 @@ bool ReadSharedStrings(XmlScanner& scanner, std::uint64_t size, SharedStrings& s
 
 // The number formats of the cell formats (the cells' "s" attribute), each code parsed once.
 struct CellFormats {
-    std::vector<NumberFormat> formats;        // [0] is General
-    std::vector<std::uint32_t> ofStyle;       // index into formats, per cell format
+    std::vector<NumberFormat> formats;  // [0] is General
+    std::vector<std::uint32_t> ofStyle; // index into formats, per cell format
 
     // The number format of a cell's style; null for General.
     const NumberFormat* Of(std::uint64_t style) const {
@@ -222,8 +216,10 @@ bool ReadStyles(std::string_view xml, const FormatLocale& locale, CellFormats& c
             value.clear();
             scanner.Attribute("formatCode", value);
             codes[id] = value;
-        } else if (scanner.Name() == "xf" && cellXfsDepth >= 0 && scanner.Depth() == cellXfsDepth + 1) {
-            formatIds.push_back(scanner.Attribute("numFmtId", value) && ToNumber(value, id) ? id : 0);
+        } else if (scanner.Name() == "xf" && cellXfsDepth >= 0 &&
+                   scanner.Depth() == cellXfsDepth + 1) {
+            formatIds.push_back(scanner.Attribute("numFmtId", value) && ToNumber(value, id) ? id
+                                                                                            : 0);
         }
     }
     // A code given in the workbook stands; other ids are the built-in formats.
@@ -273,8 +269,8 @@ public:
     // Cell texts together may not exceed `textBudget` bytes: a shared string is copied into every
     // cell that refers to it, so a small part could otherwise fill the memory.
     // Without `strings`, a shared-string cell is kept as its index (size 0) for Resolve.
-    SheetReader(const SharedStrings* strings, const CellFormats& formats, const FormatLocale& locale,
-                bool system1904, std::uint64_t& textBudget)
+    SheetReader(const SharedStrings* strings, const CellFormats& formats,
+                const FormatLocale& locale, bool system1904, std::uint64_t& textBudget)
         : strings_(strings), formats_(formats), locale_(locale), system1904_(system1904),
           textBudget_(textBudget) {}
 
@@ -297,10 +293,8 @@ public:
                 if (!OnEnd(scanner, sheet, ordered))
                     return false;
                 break;
-            case XmlToken::End:
-                return true;
-            case XmlToken::Error:
-                return false;
+            case XmlToken::End: return true;
+            case XmlToken::Error: return false;
             }
         }
     }
@@ -340,8 +334,9 @@ private:
             s.Attribute("t", type_);
             attribute_.clear();
             std::uint64_t style = 0;
-            format_ = s.Attribute("s", attribute_) && ToNumber(attribute_, style) ? formats_.Of(style)
-                                                                                 : nullptr;
+            format_ = s.Attribute("s", attribute_) && ToNumber(attribute_, style)
+                          ? formats_.Of(style)
+                          : nullptr;
             value_.clear();
             inline_.clear();
             inCell_ = true;
@@ -413,7 +408,8 @@ private:
         } else if (!value_.empty()) {
             if (format_) {
                 double value = 0;
-                const auto [end, error] = std::from_chars(value_.data(), value_.data() + value_.size(), value);
+                const auto [end, error] =
+                    std::from_chars(value_.data(), value_.data() + value_.size(), value);
                 if (error == std::errc() && end == value_.data() + value_.size() &&
                     RenderNumber(*format_, value, system1904_, locale_, text)) {
                     view = text;
@@ -495,7 +491,8 @@ public:
         });
         std::vector<Cell> unique;
         for (const Cell& cell : cells) {
-            if (!unique.empty() && unique.back().row == cell.row && unique.back().column == cell.column)
+            if (!unique.empty() && unique.back().row == cell.row &&
+                unique.back().column == cell.column)
                 unique.back() = cell;
             else
                 unique.push_back(cell);
@@ -572,7 +569,8 @@ bool ReadWorkbook(std::string_view data, std::uint64_t maxUnpacked, const Format
     // Both are parsed as they unpack, a window at a time.
     std::uint64_t textBudget = maxUnpacked; // the worker's alone until it has been joined
     std::string firstSheetName;
-    if (const auto target = parts.targets.find(parts.sheets[0].relationId); target != parts.targets.end())
+    if (const auto target = parts.targets.find(parts.sheets[0].relationId);
+        target != parts.targets.end())
         firstSheetName = target->second;
     Worksheet firstSheet;
     enum class Outcome { Read, Damaged, Malformed } firstOutcome = Outcome::Damaged;
@@ -610,7 +608,8 @@ bool ReadWorkbook(std::string_view data, std::uint64_t maxUnpacked, const Format
         if (!zip.Open(parts.sharedStrings, stream))
             return unreadable(parts.sharedStrings);
         XmlScanner scanner([&](char* out, std::size_t n) { return stream.Read(out, n); });
-        const bool read = ReadSharedStrings(scanner, zip.DeclaredSize(parts.sharedStrings), strings);
+        const bool read =
+            ReadSharedStrings(scanner, zip.DeclaredSize(parts.sharedStrings), strings);
         if (!stream.Complete())
             return unreadable(parts.sharedStrings);
         if (!read)
@@ -623,14 +622,16 @@ bool ReadWorkbook(std::string_view data, std::uint64_t maxUnpacked, const Format
             error = "The sheet " + entry.name + " has no part.";
             return false;
         }
-        const std::string malformedSheet = "The sheet part " + target->second + " is malformed or too large.";
+        const std::string malformedSheet =
+            "The sheet part " + target->second + " is malformed or too large.";
         bool ordered = true;
         if (&entry == &parts.sheets[0]) {
             if (reading.joinable())
                 reading.join();
             if (firstOutcome == Outcome::Damaged)
                 return unreadable(firstSheetName);
-            if (firstOutcome == Outcome::Malformed || !SheetReader::Resolve(firstSheet, strings, firstTextFormats, textBudget)) {
+            if (firstOutcome == Outcome::Malformed ||
+                !SheetReader::Resolve(firstSheet, strings, firstTextFormats, textBudget)) {
                 error = malformedSheet;
                 return false;
             }

@@ -9,7 +9,9 @@
 namespace sheetserver {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Bytes that end a name: white space and the markup characters around names.
 constexpr auto kNameEnds = [] {
@@ -19,7 +21,9 @@ constexpr auto kNameEnds = [] {
     return ends;
 }();
 
-bool IsNameChar(char c) { return !kNameEnds[static_cast<unsigned char>(c)]; }
+bool IsNameChar(char c) {
+    return !kNameEnds[static_cast<unsigned char>(c)];
+}
 
 std::string_view LocalName(std::string_view name) {
     const std::size_t colon = name.rfind(':');
@@ -36,7 +40,7 @@ bool CharacterReference(std::string_view digits, std::string& out) {
         return false;
     char32_t value = 0;
     for (char c : digits) {
-        int digit = c >= '0' && c <= '9'                ? c - '0'
+        int digit = c >= '0' && c <= '9'                 ? c - '0'
                     : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
                     : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                          : -1;

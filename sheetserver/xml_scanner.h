@@ -66,8 +66,8 @@ private:
     std::size_t at_ = 0;
     std::string_view name_;
     std::string_view text_;
-    bool textIsRaw_ = false;     // CDATA: no references
-    bool pendingEnd_ = false;    // an empty element's EndTag is due
+    bool textIsRaw_ = false;  // CDATA: no references
+    bool pendingEnd_ = false; // an empty element's EndTag is due
     bool failed_ = false;
     std::vector<RawAttribute> attributes_;
     std::string openNames_; // the names of the open elements, one after the other

@@ -66,7 +66,8 @@ struct Directory {
 bool FindDirectory(std::string_view data, Directory& directory) {
     if (data.size() < kEndSize)
         return false;
-    const std::size_t lowest = data.size() > kEndSize + kMaxComment ? data.size() - kEndSize - kMaxComment : 0;
+    const std::size_t lowest =
+        data.size() > kEndSize + kMaxComment ? data.size() - kEndSize - kMaxComment : 0;
     std::size_t end = data.size() - kEndSize + 1;
     do {
         --end;
@@ -79,7 +80,8 @@ bool FindDirectory(std::string_view data, Directory& directory) {
     std::size_t directoryEnd = end;
     if (end >= kZip64LocatorSize && U32(data, end - kZip64LocatorSize) == kZip64Locator) {
         const std::uint64_t record = U64(data, end - kZip64LocatorSize + 8);
-        if (record + kZip64EndSize > end - kZip64LocatorSize || U32(data, static_cast<std::size_t>(record)) != kZip64End)
+        if (record + kZip64EndSize > end - kZip64LocatorSize ||
+            U32(data, static_cast<std::size_t>(record)) != kZip64End)
             return false;
         const auto at = static_cast<std::size_t>(record);
         directory = {U64(data, at + 32), U64(data, at + 40), U64(data, at + 48)};
@@ -104,8 +106,9 @@ bool ReadZip64Extra(std::string_view extra, ZipArchive::Entry& entry) {
         if (id == kZip64Extra) {
             std::size_t field = at + 4;
             const std::size_t fieldEnd = field + length;
-            for (std::uint64_t* value : {wantSize ? &entry.size : nullptr, wantPacked ? &entry.packedSize : nullptr,
-                                         wantOffset ? &entry.headerOffset : nullptr}) {
+            for (std::uint64_t* value :
+                 {wantSize ? &entry.size : nullptr, wantPacked ? &entry.packedSize : nullptr,
+                  wantOffset ? &entry.headerOffset : nullptr}) {
                 if (!value)
                     continue;
                 if (field + 8 > fieldEnd)
@@ -153,7 +156,9 @@ const ZipArchive::Entry* ZipArchive::Find(std::string_view name) const {
     return found == entries_.end() ? nullptr : &found->second;
 }
 
-bool ZipArchive::Contains(std::string_view name) const { return Find(name) != nullptr; }
+bool ZipArchive::Contains(std::string_view name) const {
+    return Find(name) != nullptr;
+}
 
 std::uint64_t ZipArchive::DeclaredSize(std::string_view name) const {
     const Entry* entry = Find(name);
@@ -175,10 +180,12 @@ bool ZipArchive::Packed(const Entry& entry, std::string_view& packed) {
     const auto header = static_cast<std::size_t>(entry.headerOffset);
     if (U32(data_, header) != kLocalHeader)
         return false;
-    const std::uint64_t start = std::uint64_t(header) + 30 + U16(data_, header + 26) + U16(data_, header + 28);
+    const std::uint64_t start =
+        std::uint64_t(header) + 30 + U16(data_, header + 26) + U16(data_, header + 28);
     if (start > data_.size() || entry.packedSize > data_.size() - start || !Spend(entry.size))
         return false;
-    packed = data_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(entry.packedSize));
+    packed =
+        data_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(entry.packedSize));
     return true;
 }
 
@@ -195,11 +202,12 @@ bool ZipArchive::Extract(std::string_view name, Bytes& out) {
     out.size = entry->size;
     bool ok = false;
     if (entry->method == 0)
-        ok = packed.size() == out.size && (std::copy(packed.begin(), packed.end(), out.data.get()), true);
+        ok = packed.size() == out.size &&
+             (std::copy(packed.begin(), packed.end(), out.data.get()), true);
     else if (entry->method == Z_DEFLATED)
         ok = Inflate(packed, out);
-    ok = ok && ::crc32(0, reinterpret_cast<const Bytef*>(out.data.get()), static_cast<uInt>(out.size)) ==
-                   entry->crc;
+    ok = ok && ::crc32(0, reinterpret_cast<const Bytef*>(out.data.get()),
+                       static_cast<uInt>(out.size)) == entry->crc;
     if (!ok)
         out.size = 0;
     return ok;
@@ -264,7 +272,8 @@ std::size_t EntryStream::Read(char* out, std::size_t capacity) {
     produced_ += got;
     if (produced_ > declared_)
         return Fail();
-    crc_ = static_cast<std::uint32_t>(::crc32(crc_, reinterpret_cast<const Bytef*>(out), static_cast<uInt>(got)));
+    crc_ = static_cast<std::uint32_t>(
+        ::crc32(crc_, reinterpret_cast<const Bytef*>(out), static_cast<uInt>(got)));
     if (ended) {
         if (produced_ != declared_ || crc_ != expectedCrc_)
             return Fail();

@@ -45,7 +45,7 @@ private:
 
     State state_ = State::Closed;
     std::unique_ptr<::z_stream_s> inflating_; // null for a stored entry
-    std::string_view stored_;               // what a stored entry has still to give
+    std::string_view stored_;                 // what a stored entry has still to give
     std::uint64_t declared_ = 0;
     std::uint64_t produced_ = 0;
     std::uint32_t crc_ = 0;

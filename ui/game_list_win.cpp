@@ -19,7 +19,9 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kColumnCount = static_cast<int>(kGameListColumns.size());
 constexpr std::size_t kFirstTextBuffer = 512;
 
-bool ColumnExists(int column) { return column >= 0 && column < kColumnCount; }
+bool ColumnExists(int column) {
+    return column >= 0 && column < kColumnCount;
+}
 
 void SetBorder(HWND hwnd) {
     LONG_PTR ex = ::GetWindowLongPtrA(hwnd, GWL_EXSTYLE);
@@ -72,9 +74,8 @@ private:
 
 HWND CreateGameList(HWND parent, const ComponentRecord& record, DWORD commonStyle, HMENU id,
                     HINSTANCE instance, HFONT font) {
-    HWND hwnd = ::CreateWindowExA(0, WC_LISTVIEWA, "", kListStyle | commonStyle, record.x,
-                                  record.y, record.width, record.height, parent, id, instance,
-                                  nullptr);
+    HWND hwnd = ::CreateWindowExA(0, WC_LISTVIEWA, "", kListStyle | commonStyle, record.x, record.y,
+                                  record.width, record.height, parent, id, instance, nullptr);
     if (!hwnd)
         return nullptr;
     ::SendMessageA(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, kListExtendedStyle);
@@ -90,7 +91,9 @@ HWND CreateGameList(HWND parent, const ComponentRecord& record, DWORD commonStyl
     return hwnd;
 }
 
-void GameListControl::DeleteAllRows() { ::SendMessageA(hwnd_, LVM_DELETEALLITEMS, 0, 0); }
+void GameListControl::DeleteAllRows() {
+    ::SendMessageA(hwnd_, LVM_DELETEALLITEMS, 0, 0);
+}
 
 int GameListControl::InsertRow() {
     // Inserted at the row count, after the last row. No text is given, so every cell starts
@@ -100,8 +103,8 @@ int GameListControl::InsertRow() {
     item.mask = LVIF_PARAM;
     item.iItem = RowCount();
     item.lParam = 0;
-    return static_cast<int>(::SendMessageA(hwnd_, LVM_INSERTITEMA, 0,
-                                           reinterpret_cast<LPARAM>(&item)));
+    return static_cast<int>(
+        ::SendMessageA(hwnd_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
 void GameListControl::SetCellText(int row, int column, const std::string& text) {
@@ -179,8 +182,12 @@ void GameListControl::EnsureRowVisible(int row) {
     ::SendMessageA(hwnd_, LVM_ENSUREVISIBLE, row, 0);
 }
 
-void GameListControl::SetRedraw(bool on) { ::SendMessageA(hwnd_, WM_SETREDRAW, on ? 1 : 0, 0); }
+void GameListControl::SetRedraw(bool on) {
+    ::SendMessageA(hwnd_, WM_SETREDRAW, on ? 1 : 0, 0);
+}
 
-void GameListControl::Focus() { ::SetFocus(hwnd_); }
+void GameListControl::Focus() {
+    ::SetFocus(hwnd_);
+}
 
 } // namespace velmora

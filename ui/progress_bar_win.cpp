@@ -77,7 +77,8 @@ LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case PBM_SETRANGE32: {
         const LRESULT old = MAKELONG(state.minimum, state.maximum);
-        SetProgressBarRange(state, static_cast<std::int32_t>(wParam), static_cast<std::int32_t>(lParam));
+        SetProgressBarRange(state, static_cast<std::int32_t>(wParam),
+                            static_cast<std::int32_t>(lParam));
         return old;
     }
     case PBM_GETRANGE: {
@@ -93,16 +94,12 @@ LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
         SetProgressBarPosition(state, static_cast<std::int32_t>(wParam));
         return old;
     }
-    case PBM_GETPOS:
-        return state.position;
+    case PBM_GETPOS: return state.position;
     case WM_SIZE:
         state.clientWidth = LOWORD(lParam);
         return ::CallWindowProcA(state.original, bar, message, wParam, lParam);
-    case WM_ERASEBKGND:
-        return TRUE; // the paint covers the whole client area
-    case WM_PAINT:
-        Paint(bar, state);
-        return 0;
+    case WM_ERASEBKGND: return TRUE; // the paint covers the whole client area
+    case WM_PAINT: Paint(bar, state); return 0;
     case WM_NCDESTROY: {
         const WNDPROC original = state.original;
         ::SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
@@ -110,20 +107,21 @@ LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
         delete &state;
         return ::CallWindowProcA(original, bar, message, wParam, lParam);
     }
-    default:
-        return ::CallWindowProcA(state.original, bar, message, wParam, lParam);
+    default: return ::CallWindowProcA(state.original, bar, message, wParam, lParam);
     }
 }
 
 } // namespace
 
-void PresentDrawing() { ::GetAsyncKeyState(VK_ESCAPE); }
+void PresentDrawing() {
+    ::GetAsyncKeyState(VK_ESCAPE);
+}
 
 HWND CreateProgressBar(HWND parent, const ComponentRecord& record, DWORD commonStyle, HMENU id,
                        HINSTANCE instance) {
-    HWND bar = ::CreateWindowExA(WS_EX_STATICEDGE, PROGRESS_CLASSA, "", commonStyle, record.x,
-                                 record.y, record.width, record.height, parent, id, instance,
-                                 nullptr);
+    HWND bar =
+        ::CreateWindowExA(WS_EX_STATICEDGE, PROGRESS_CLASSA, "", commonStyle, record.x, record.y,
+                          record.width, record.height, parent, id, instance, nullptr);
     if (!bar)
         return nullptr;
     auto* state = new ProgressBarState; // owned by the window, freed at WM_NCDESTROY

@@ -9,7 +9,10 @@ constexpr std::array kComponents{
     ComponentRecord{.kind = ComponentKind::ProgressBar,
                     .role = Role::ProgressBar,
                     .recordName = "进度条1",
-                    .x = 8, .y = 8, .width = 632, .height = 24},
+                    .x = 8,
+                    .y = 8,
+                    .width = 632,
+                    .height = 24},
 };
 
 } // namespace

@@ -14,9 +14,13 @@ ProgressWindowControl::~ProgressWindowControl() {
         form_->watcher = nullptr;
 }
 
-HWND ProgressWindowControl::Window() const { return form_ ? form_->hwnd : nullptr; }
+HWND ProgressWindowControl::Window() const {
+    return form_ ? form_->hwnd : nullptr;
+}
 
-HWND ProgressWindowControl::Bar() const { return form_ ? bar_ : nullptr; }
+HWND ProgressWindowControl::Bar() const {
+    return form_ ? bar_ : nullptr;
+}
 
 bool ProgressWindowControl::ShowProgressWindow() {
     if (form_) {

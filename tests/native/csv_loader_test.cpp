@@ -43,8 +43,8 @@ TEST(LoadCsvRows, AFileOfFourteenLinesShowsNoWindowAndAddsNoRows) {
 TEST(LoadCsvRows, AFileOfFifteenLinesShowsTheWindowAndGivesItUp) {
     Loaded t;
     t.Load(Header(15));
-    EXPECT_EQ(t.progress.calls, (Calls{"show", "max " + std::to_string(Header(15).size()),
-                                       "destroy"}));
+    EXPECT_EQ(t.progress.calls,
+              (Calls{"show", "max " + std::to_string(Header(15).size()), "destroy"}));
     EXPECT_TRUE(t.list.rows.empty());
 }
 
@@ -72,12 +72,9 @@ TEST(LoadCsvRows, FillsColumnsByTheColumnMap) {
     t.Load(Header(15) + "a,b\r\n" + "a,,c,d\r\n" + "a,b,c,\r\n" + "\r\n" + "\"q,x\",y\r\n" +
            "\xD3\xCE\xCF\xB7,http://x/\xC1\xB4\r\n" + "last");
     const std::vector<Row> expected{
-        {"1", "a", "b", "", ""},
-        {"2", "a", "", "c", "d"},
-        {"3", "a", "b", "c", ""},
-        {"4", "", "", "", ""},
-        {"5", "\"q", "x\"", "y", ""},
-        {"6", "\xD3\xCE\xCF\xB7", "http://x/\xC1\xB4", "", ""},
+        {"1", "a", "b", "", ""},      {"2", "a", "", "c", "d"},
+        {"3", "a", "b", "c", ""},     {"4", "", "", "", ""},
+        {"5", "\"q", "x\"", "y", ""}, {"6", "\xD3\xCE\xCF\xB7", "http://x/\xC1\xB4", "", ""},
         {"7", "last", "", "", ""},
     };
     EXPECT_EQ(t.list.rows, expected);
@@ -116,7 +113,8 @@ TEST(LoadCsvRows, AFirstDataRowOfOneOrLessLoadsFromTheFirstLine) {
 
 TEST(LoadCsvRows, EndsAtANulOrEndOfTextByte) {
     Loaded t;
-    t.Load(Header(15) + "ab\x1A" "cd\r\nmore\r\n");
+    t.Load(Header(15) + "ab\x1A"
+                        "cd\r\nmore\r\n");
     ASSERT_EQ(t.list.rows.size(), 1u);
     EXPECT_EQ(t.list.rows[0][1], "ab");
     EXPECT_EQ(t.progress.calls.back(), "destroy");
@@ -146,8 +144,8 @@ TEST(LoadCsvRows, LargeFilesComeWholeAndInOrder) {
         int lines;
         bool readError; // the read of the block that holds line 5000 fails
     };
-    for (const Case c : {Case{4096, false}, Case{8192, false}, Case{10001, false},
-                         Case{10001, true}}) {
+    for (const Case c :
+         {Case{4096, false}, Case{8192, false}, Case{10001, false}, Case{10001, true}}) {
         SCOPED_TRACE(c.lines);
         std::string file = Header(15);
         std::int64_t errorAt = 0;
@@ -163,13 +161,13 @@ TEST(LoadCsvRows, LargeFilesComeWholeAndInOrder) {
         // A failed read drops the bytes of the line it was reading, which comes as an empty
         // row: the rows are the lines that end before the failing 512-byte block, and one more.
         const auto block = errorAt / 512 * 512;
-        const std::size_t whole =
-            c.readError ? std::count(file.begin(), file.begin() + block, '\n') - 15
-                        : static_cast<std::size_t>(c.lines);
+        const std::size_t whole = c.readError
+                                      ? std::count(file.begin(), file.begin() + block, '\n') - 15
+                                      : static_cast<std::size_t>(c.lines);
         ASSERT_EQ(t.list.rows.size(), whole + (c.readError ? 1 : 0));
         for (std::size_t i = 0; i < whole; i += 997)
             EXPECT_EQ(t.list.rows[i], (Row{std::to_string(i + 1), "g" + std::to_string(i + 1),
-                                            "http://x/" + std::to_string(i + 1), "", ""}));
+                                           "http://x/" + std::to_string(i + 1), "", ""}));
         EXPECT_EQ(t.list.rows[whole - 1][1], "g" + std::to_string(whole));
         if (c.readError) {
             EXPECT_EQ(t.list.rows.back(), (Row{std::to_string(whole + 1), "", "", "", ""}));

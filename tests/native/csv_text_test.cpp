@@ -36,8 +36,14 @@ TEST(TextFileReader, FollowsTheLineRules) {
         {"empty lines", "a\n\n\r\nb\n", {"a", "", "", "b"}},
         {"a line of only a CR", "\r\n", {""}},
         {"NUL in a line ends the text", std::string("ab\0cd\nef\n", 9), {"ab"}},
-        {"0x1A in a line ends the text", "ab\r\x1A" "cd\n", {"ab"}},
-        {"0x1A at the start", "\x1A" "ab\n", {}},
+        {"0x1A in a line ends the text",
+         "ab\r\x1A"
+         "cd\n",
+         {"ab"}},
+        {"0x1A at the start",
+         "\x1A"
+         "ab\n",
+         {}},
         {"lead byte takes the LF after it", "\x81\nab\ncd\n", {"\x81\nab", "cd"}},
         {"lead byte takes the CR after it", "\xB0\r\n", {"\xB0\r"}},
         {"lead byte as the last byte", "ab\n\x81", {"ab", "\x81"}},
@@ -45,7 +51,9 @@ TEST(TextFileReader, FollowsTheLineRules) {
         {"a line over several blocks", long1500 + "\r\ny", {long1500, "y"}},
         {"a pair across two blocks", x511 + "\x81\nz\nw", {x511 + "\x81\nz", "w"}},
         {"a CR LF across two blocks", x511 + "\r\nw", {x511, "w"}},
-        {"GBK text", "\xD3\xCE\xCF\xB7,\xC1\xB4\xBD\xD3\r\n", {"\xD3\xCE\xCF\xB7,\xC1\xB4\xBD\xD3"}},
+        {"GBK text",
+         "\xD3\xCE\xCF\xB7,\xC1\xB4\xBD\xD3\r\n",
+         {"\xD3\xCE\xCF\xB7,\xC1\xB4\xBD\xD3"}},
     };
     for (const Case& c : cases) {
         MemoryFiles files;
@@ -118,8 +126,9 @@ TEST(NumberToText, WritesLikePercentPoint13g) {
         double number;
         const char* text;
     } const cases[] = {
-        {1, "1"}, {2, "2"}, {10, "10"}, {1000, "1000"}, {100000, "100000"},
-        {1234567890123, "1234567890123"}, {0.5, "0.5"}, {-3, "-3"},
+        {1, "1"},       {2, "2"},           {10, "10"},
+        {1000, "1000"}, {100000, "100000"}, {1234567890123, "1234567890123"},
+        {0.5, "0.5"},   {-3, "-3"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NumberToText(c.number), c.text);

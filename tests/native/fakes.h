@@ -15,8 +15,8 @@ namespace velmora::test {
 class MemoryFiles final : public FilesPort {
 public:
     struct Stats {
-        int open = 0;          // files open now
-        int opened = 0;        // files opened in all
+        int open = 0;   // files open now
+        int opened = 0; // files opened in all
         std::int32_t largestRead = 0;
     };
 
@@ -40,7 +40,7 @@ public:
     int selected = kNoRow;
     int focusCalls = 0;
     int ensureVisibleRow = -2;
-    int failInsertsAt = -1; // InsertRow yields -1 once, when the list holds this many rows
+    int failInsertsAt = -1;  // InsertRow yields -1 once, when the list holds this many rows
     int throwInsertsAt = -1; // InsertRow throws, as running out of memory would, at this many
     std::vector<bool> redrawLog;
 

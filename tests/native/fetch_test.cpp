@@ -69,8 +69,7 @@ public:
         log.push_back(Call("put", object, member, {value}));
         return true;
     }
-    void InvokeMethod(Handle object, std::string_view member,
-                      const AutomationArgs& args) override {
+    void InvokeMethod(Handle object, std::string_view member, const AutomationArgs& args) override {
         log.push_back(Call("call", object, member, args));
         if (member == "SaveAs" && files)
             files->files[std::get<std::string>(args[0])] = csv;
@@ -93,8 +92,8 @@ private:
     }
     static std::string Call(const char* kind, Handle object, std::string_view member,
                             const AutomationArgs& args) {
-        return std::string(kind) + " " + std::to_string(object) + "." + std::string(member) +
-               "(" + Show(args) + ")";
+        return std::string(kind) + " " + std::to_string(object) + "." + std::string(member) + "(" +
+               Show(args) + ")";
     }
     Handle next_ = 0;
 };
@@ -166,7 +165,8 @@ TEST(ImportWorkbook, RunsTheAutomationSequenceLoadsTheFileAndDeletesIt) {
     };
     EXPECT_EQ(t.automation.log, expected);
     ASSERT_EQ(t.list.rows.size(), 2u);
-    EXPECT_EQ(t.list.rows[0], (std::vector<std::string>{"1", "游戏;甲", "http://x/1", "CODE", "备注"}));
+    EXPECT_EQ(t.list.rows[0],
+              (std::vector<std::string>{"1", "游戏;甲", "http://x/1", "CODE", "备注"}));
     EXPECT_EQ(t.files.deleted, (std::vector<std::string>{kTempPath}));
     EXPECT_TRUE(t.files.files.empty());
     EXPECT_TRUE(t.desktop.calls.empty());
@@ -174,14 +174,12 @@ TEST(ImportWorkbook, RunsTheAutomationSequenceLoadsTheFileAndDeletesIt) {
 }
 
 TEST(ImportWorkbook, AWrongExtensionIsRefusedWithTheMessageAfterRestoring) {
-    for (const char* url : {"http://h/650.XLSX", "http://h/650.xls", "http://h/650.xlsx?x=1", "",
-                            "xls"}) {
+    for (const char* url :
+         {"http://h/650.XLSX", "http://h/650.xls", "http://h/650.xlsx?x=1", "", "xls"}) {
         Fetch t;
         t.Run(url);
         EXPECT_EQ(t.automation.log, (Log{"init", "uninit"})) << url;
-        EXPECT_EQ(t.desktop.calls,
-                  (std::vector<std::string>{"box 提示|文件后缀错误！|0"}))
-            << url;
+        EXPECT_EQ(t.desktop.calls, (std::vector<std::string>{"box 提示|文件后缀错误！|0"})) << url;
         t.ExpectRestored();
     }
     Fetch accepted; // xlsx without a dot before it
@@ -270,7 +268,7 @@ TEST(MakeTempCsvPath, JoinsFolderPrefixNumberAndExtension) {
     } const cases[] = {
         {"C:\\Temp\\", "C:\\Temp\\template100000.csv"},
         {"C:\\Temp", "C:\\Temp\\template100000.csv"}, // a backslash is added
-        {"", "template100000.csv"},                    // no temporary folder: a bare name
+        {"", "template100000.csv"},                   // no temporary folder: a bare name
     };
     for (const Case& c : cases) {
         MemoryFiles files;

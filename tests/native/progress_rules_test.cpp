@@ -14,8 +14,8 @@ TEST(ProgressRules, FilledWidthIsTheShownFractionRoundedDown) {
         {630, 0, 100000, 0, 0},
         {630, 0, 100000, 50000, 315},
         {630, 0, 100000, 100000, 630},
-        {630, 0, 100000, 250000, 630},   // above the maximum: full
-        {630, 0, 0, 7, 0},               // empty range: nothing
+        {630, 0, 100000, 250000, 630},         // above the maximum: full
+        {630, 0, 0, 7, 0},                     // empty range: nothing
         {630, 0, 2147483647, 2147483646, 629}, // no overflow at the top of the range
         {630, 0, 3, 1, 210},
         {630, 0, 3, 2, 420},

@@ -19,11 +19,13 @@ TEST(ContainsText, MatchesBytesAtCharacterStartsOnly) {
         {"", "", false},
         {"x", "", true},
         {"", "a", false},
-        {"\x81\x61", "a", false},      // 0x61 is the second byte of the pair
-        {"\x81\x61" "a", "a", true},   // the letter after the pair matches
+        {"\x81\x61", "a", false}, // 0x61 is the second byte of the pair
+        {"\x81\x61"
+         "a",
+         "a", true}, // the letter after the pair matches
         {"\xD3\xCE\xCF\xB7", "\xCF\xB7", true},
         {"\xD3\xCE\xCF\xB7", "\xCE\xCF", false}, // would straddle two characters
-        {"ａ", "a", false},             // no width folding
+        {"ａ", "a", false},                      // no width folding
     };
     for (const Case& c : cases)
         EXPECT_EQ(ContainsText(c.text, c.searched), c.contains) << c.text << " / " << c.searched;
@@ -92,7 +94,8 @@ TEST(OnSearchClicked, AnEmptySearchTextSkipsRowsWithoutAName) {
 }
 
 TEST(OnSearchClicked, DoesNotMatchOnASecondByte) {
-    SearchFixture t({"\x81\x61", "\x81\x61" "a"});
+    SearchFixture t({"\x81\x61", "\x81\x61"
+                                 "a"});
     EXPECT_EQ(t.Click("a"), 1);
 }
 

@@ -14,11 +14,9 @@ TEST(WindowRules, CentresBySignedDivisionTowardZero) {
         int screenWidth, screenHeight;
         Point expected;
     } const cases[] = {
-        {1920, 1080, {544, 283}},
-        {1024, 768, {96, 127}},
+        {1920, 1080, {544, 283}}, {1024, 768, {96, 127}},
         {800, 600, {-15, 43}}, // (800 - 831) / 2 is -15.5, kept negative and cut toward zero
-        {831, 514, {0, 0}},
-        {830, 513, {0, 0}}, // -0.5 rounds to 0, not -1
+        {831, 514, {0, 0}},       {830, 513, {0, 0}}, // -0.5 rounds to 0, not -1
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CentredOrigin(c.screenWidth, c.screenHeight, kMainWindowRecord.width,
@@ -43,17 +41,24 @@ TEST(WindowRules, MainWindowTabOrderIsReverseRecordOrderForEqualIndices) {
 
 TEST(WindowRules, TabOrderSortsByIndexAndSkipsHiddenDisabledAndNonStops) {
     const ComponentRecord components[] = {
-        {.kind = ComponentKind::PushButton, .role = Role::FetchButton, .tabStop = true,
+        {.kind = ComponentKind::PushButton,
+         .role = Role::FetchButton,
+         .tabStop = true,
          .tabIndex = 2},
-        {.kind = ComponentKind::PushButton, .role = Role::SearchButton, .tabStop = true,
+        {.kind = ComponentKind::PushButton,
+         .role = Role::SearchButton,
+         .tabStop = true,
          .tabIndex = 1},
-        {.kind = ComponentKind::EditBox, .role = Role::SearchBox, .visible = false,
+        {.kind = ComponentKind::EditBox,
+         .role = Role::SearchBox,
+         .visible = false,
          .tabStop = true},
         {.kind = ComponentKind::Label, .role = Role::AuthorLabel, .tabStop = false},
-        {.kind = ComponentKind::ReportList, .role = Role::GameList, .disabled = true,
+        {.kind = ComponentKind::ReportList,
+         .role = Role::GameList,
+         .disabled = true,
          .tabStop = true},
-        {.kind = ComponentKind::Label, .role = Role::NoticeLabel, .tabStop = true,
-         .tabIndex = 1},
+        {.kind = ComponentKind::Label, .role = Role::NoticeLabel, .tabStop = true, .tabIndex = 1},
     };
     const WindowRecord record{.caption = "t", .components = components};
     EXPECT_EQ(RolesOf(record, TabOrder(record)),
@@ -107,8 +112,12 @@ TEST(MessageBox, StyleIsTaskModalUnlessSystemModal) {
 }
 
 int g_calls[3];
-void First() { ++g_calls[0]; }
-void Second() { g_calls[1] = g_calls[0] * 10 + 1; }
+void First() {
+    ++g_calls[0];
+}
+void Second() {
+    g_calls[1] = g_calls[0] * 10 + 1;
+}
 
 TEST(ExitRoutines, RunOnceInOrderOfAddingAndIgnoreRepeats) {
     ExitRoutineList list;

@@ -13,7 +13,9 @@ namespace sheetserver {
 namespace {
 
 // Test texts are UTF-8 whatever the compiler's execution character set.
-std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+std::string U8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
 
 std::string Fixture(const std::string& name) {
     std::ifstream file(std::string(VELMORA_FIXTURES) + "/" + name, std::ios::binary);
@@ -31,7 +33,8 @@ const Cell* CellAt(const Worksheet& sheet, std::uint32_t row, std::uint32_t colu
     return nullptr;
 }
 
-Worksheet Sheet(std::initializer_list<std::tuple<std::uint32_t, std::uint32_t, const char*>> cells) {
+Worksheet
+Sheet(std::initializer_list<std::tuple<std::uint32_t, std::uint32_t, const char*>> cells) {
     Worksheet sheet;
     for (const auto& [row, column, text] : cells)
         sheet.Add(row, column, text);
@@ -43,20 +46,34 @@ class ReadFixture : public testing::TestWithParam<const char*> {};
 TEST_P(ReadFixture, GivesEveryKindOfCellAsTheSpreadsheetShowsIt) {
     Workbook book;
     std::string error;
-    ASSERT_TRUE(ReadWorkbook(Fixture(GetParam()), kCap, FormatLocale::Chinese(), book, error)) << error;
+    ASSERT_TRUE(ReadWorkbook(Fixture(GetParam()), kCap, FormatLocale::Chinese(), book, error))
+        << error;
     ASSERT_EQ(book.sheets.size(), 3u);
     EXPECT_EQ(book.sheets[0].name, U8(u8"游戏列表"));
     EXPECT_EQ(book.sheets[2].name, U8(u8"旧表"));
     EXPECT_EQ(book.activeSheet, 2u);
     const Worksheet& sheet = book.sheets[0];
     const std::map<std::string, std::string> expected = {
-        {"A1", U8(u8"Velmora 测试目录")}, {"A16", U8(u8"星际远航")},
-        {"B16", "http://127.0.0.1/dl/a,b"}, {"C16", "1234"}, {"F16", U8(u8"注")},
-        {"A17", "Night Harbor"},           {"D17", U8(u8"红色蓝色")}, // inline; rich text runs
-        {"A18", U8(u8"上行\n下行")},       {"C18", "AB\"C"}, {"D18", U8(u8"甲\r\n乙")},
-        {"B19", "0.3"},                    {"C19", "TRUE"}, {"D19", "2024/3/15"},
-        {"A20", "Carriage\rReturn"},       {"B20", U8(u8"公式, 值")}, {"C20", "1.5E-07"},
-        {"D20", U8(u8"2024年3月15日")},             {"B21", "-12.50"}, {"C21", "FALSE"}, {"D21", "#N/A"},
+        {"A1", U8(u8"Velmora 测试目录")},
+        {"A16", U8(u8"星际远航")},
+        {"B16", "http://127.0.0.1/dl/a,b"},
+        {"C16", "1234"},
+        {"F16", U8(u8"注")},
+        {"A17", "Night Harbor"},
+        {"D17", U8(u8"红色蓝色")}, // inline; rich text runs
+        {"A18", U8(u8"上行\n下行")},
+        {"C18", "AB\"C"},
+        {"D18", U8(u8"甲\r\n乙")},
+        {"B19", "0.3"},
+        {"C19", "TRUE"},
+        {"D19", "2024/3/15"},
+        {"A20", "Carriage\rReturn"},
+        {"B20", U8(u8"公式, 值")},
+        {"C20", "1.5E-07"},
+        {"D20", U8(u8"2024年3月15日")},
+        {"B21", "-12.50"},
+        {"C21", "FALSE"},
+        {"D21", "#N/A"},
     };
     for (const auto& [ref, text] : expected) {
         const Cell* cell = CellAt(sheet, std::stoul(ref.substr(1)) - 1, ref[0] - 'A');
@@ -74,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(DeflatedStoredAndZip64, ReadFixture,
 TEST(WriteCsv, AfterTheThreeReplacesEachRowIsOneLineAndEachCellOneField) {
     Workbook book;
     std::string error, csv;
-    ASSERT_TRUE(ReadWorkbook(Fixture("fixture.xlsx"), kCap, FormatLocale::Chinese(), book, error)) << error;
+    ASSERT_TRUE(ReadWorkbook(Fixture("fixture.xlsx"), kCap, FormatLocale::Chinese(), book, error))
+        << error;
     Worksheet& sheet = book.sheets[0];
     ReplaceInCells(sheet, "\n", "");
     ReplaceInCells(sheet, "\r", "");
@@ -96,11 +114,13 @@ TEST(WriteCsv, AfterTheThreeReplacesEachRowIsOneLineAndEachCellOneField) {
 TEST(WriteCsv, KeepsLeadingEmptyRowsAndColumnsAndQuotesOnlyWhatNeedsIt) {
     Workbook book;
     std::string error, csv;
-    ASSERT_TRUE(ReadWorkbook(Fixture("fixture.xlsx"), kCap, FormatLocale::Chinese(), book, error)) << error;
+    ASSERT_TRUE(ReadWorkbook(Fixture("fixture.xlsx"), kCap, FormatLocale::Chinese(), book, error))
+        << error;
     ASSERT_TRUE(WriteCsv(book.sheets[1], kCap, csv));
     EXPECT_EQ(csv, U8(u8",,\r\n,,\r\n,说明,内联\r\n,,\r\n,,7\r\n"));
 
-    const Worksheet cells = Sheet({{0, 0, "a,b"}, {0, 1, "say \"hi\""}, {0, 2, "x\ry"}, {0, 3, "p\nq"}, {0, 4, "plain;"}});
+    const Worksheet cells = Sheet(
+        {{0, 0, "a,b"}, {0, 1, "say \"hi\""}, {0, 2, "x\ry"}, {0, 3, "p\nq"}, {0, 4, "plain;"}});
     ASSERT_TRUE(WriteCsv(cells, kCap, csv));
     EXPECT_EQ(csv, "\"a,b\",\"say \"\"hi\"\"\",\"x\ry\",\"p\nq\",plain;\r\n");
     ASSERT_TRUE(WriteCsv(Worksheet{}, kCap, csv));
@@ -127,14 +147,15 @@ TEST(ReadWorkbook, RefusesWhatIsNotAReadableWorkbook) {
         const char* fixture;
         std::uint64_t cap;
     } cases[] = {
-        {"page.xlsx", kCap},        {"truncated.xlsx", kCap}, {"no-workbook.xlsx", kCap},
-        {"dtd.xlsx", kCap},         {"bomb.xlsx", kCap},      {"fixture.xlsx", 2000},
+        {"page.xlsx", kCap},    {"truncated.xlsx", kCap}, {"no-workbook.xlsx", kCap},
+        {"dtd.xlsx", kCap},     {"bomb.xlsx", kCap},      {"fixture.xlsx", 2000},
         {"missing.xlsx", kCap},
     };
     for (const auto& c : cases) {
         Workbook book;
         std::string error;
-        EXPECT_FALSE(ReadWorkbook(Fixture(c.fixture), c.cap, FormatLocale::Chinese(), book, error)) << c.fixture;
+        EXPECT_FALSE(ReadWorkbook(Fixture(c.fixture), c.cap, FormatLocale::Chinese(), book, error))
+            << c.fixture;
         EXPECT_FALSE(error.empty()) << c.fixture;
     }
 }
@@ -142,7 +163,8 @@ TEST(ReadWorkbook, RefusesWhatIsNotAReadableWorkbook) {
 TEST(ReadWorkbook, SampleCatalogueHasItsHeaderAndGames) {
     Workbook book;
     std::string error, csv;
-    ASSERT_TRUE(ReadWorkbook(Fixture("sample.xlsx"), kCap, FormatLocale::Chinese(), book, error)) << error;
+    ASSERT_TRUE(ReadWorkbook(Fixture("sample.xlsx"), kCap, FormatLocale::Chinese(), book, error))
+        << error;
     EXPECT_EQ(book.sheets[0].cells.back().row, 15u + 650u - 1);
     EXPECT_EQ(book.sheets[0].Text(*CellAt(book.sheets[0], 14, 0)), U8(u8"游戏名"));
 }

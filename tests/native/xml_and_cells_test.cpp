@@ -9,7 +9,9 @@
 namespace sheetserver {
 namespace {
 
-std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+std::string U8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
 
 // The tokens of a document in a compact form: <name, </name, "text", or ! for an error. With
 // `piece`, the scanner reads the document from a source that gives at most that many bytes at
@@ -32,19 +34,15 @@ std::string Tokens(std::string_view xml, std::size_t piece = 0) {
                 out += "[" + text + "]";
             out += " ";
             break;
-        case XmlToken::EndTag:
-            out += "</" + std::string(scanner.Name()) + " ";
-            break;
+        case XmlToken::EndTag: out += "</" + std::string(scanner.Name()) + " "; break;
         case XmlToken::Text:
             text.clear();
             if (!scanner.AppendText(text))
                 return out + "!";
             out += "\"" + text + "\" ";
             break;
-        case XmlToken::End:
-            return out;
-        case XmlToken::Error:
-            return out + "!";
+        case XmlToken::End: return out;
+        case XmlToken::Error: return out + "!";
         }
     }
 }

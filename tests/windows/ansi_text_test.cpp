@@ -7,7 +7,9 @@
 namespace sheetserver {
 namespace {
 
-std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+std::string U8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
 
 // Runs of ASCII shorter and longer than the eight bytes taken at a time, two- three- and
 // four-byte characters, at the start, inside and at the end of a text.
@@ -28,7 +30,12 @@ TEST(Utf8ToAnsi, GivesWhatTheSystemGives) {
 
 // Malformed UTF-8 never stops the conversion, and becomes what the system makes of it.
 TEST(Utf8ToAnsi, MalformedSequencesAsTheSystemReadsThem) {
-    for (const std::string text : {"a\x80" "b", "a\xE6\x98", "\xE6" "abc", "\xFF\xFE", "x\xF0\x9F"})
+    for (const std::string text : {"a\x80"
+                                   "b",
+                                   "a\xE6\x98",
+                                   "\xE6"
+                                   "abc",
+                                   "\xFF\xFE", "x\xF0\x9F"})
         EXPECT_EQ(Utf8ToAnsi(text), ToAnsi(FromUtf8(text)));
 }
 

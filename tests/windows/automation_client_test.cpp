@@ -20,8 +20,8 @@ protected:
         automation_.Uninitialize();
     }
     AutomationObject New(bool coclassInfo = false) {
-        return AutomationObject(automation_,
-                                reinterpret_cast<AutomationPort::Handle>(NewTestObject(coclassInfo)));
+        return AutomationObject(
+            automation_, reinterpret_cast<AutomationPort::Handle>(NewTestObject(coclassInfo)));
     }
     const InvokeRecord& Last() { return TestServerLog().invokes.back(); }
 

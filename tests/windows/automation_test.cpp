@@ -73,11 +73,11 @@ TEST_F(Automation, FailingCallsYieldEmptyReferencesAndTheSequenceGoesOn) {
     const std::string path = TempName("velmora-fail-") + ".txt";
     AutomationObject stream = files.InvokeForObject("CreateTextFile", {path, true});
     ASSERT_FALSE(stream.Empty());
-    EXPECT_TRUE(files.InvokeForObject("NoSuchMember").Empty());               // unknown name
+    EXPECT_TRUE(files.InvokeForObject("NoSuchMember").Empty()); // unknown name
     EXPECT_TRUE(files.InvokeForObject("GetFolder", {std::string("Q:\\nope")}).Empty()); // fails
-    EXPECT_TRUE(files.InvokeForObject("GetTempName", {1, 2, 3}).Empty());      // too many args
-    EXPECT_TRUE(files.InvokeForObject("GetTempName").Empty());                 // not an object
-    EXPECT_TRUE(AutomationObject().InvokeForObject("Anything").Empty());       // empty reference
+    EXPECT_TRUE(files.InvokeForObject("GetTempName", {1, 2, 3}).Empty()); // too many args
+    EXPECT_TRUE(files.InvokeForObject("GetTempName").Empty());            // not an object
+    EXPECT_TRUE(AutomationObject().InvokeForObject("Anything").Empty());  // empty reference
     stream.Invoke("Write", {std::string("still works")});
     stream.Invoke("Close");
     stream.Reset();

@@ -37,15 +37,16 @@ protected:
         std::string csv;
         for (int i = 1; i <= 15; ++i)
             csv += "header " + std::to_string(i) + ",,,\r\n";
-        FakeSpreadsheetLog().csv = csv + "游戏;一,http://x/1,CODE,备注\r\nGame Two,magnet:?xt=2,,\r\n";
+        FakeSpreadsheetLog().csv =
+            csv + "游戏;一,http://x/1,CODE,备注\r\nGame Two,magnet:?xt=2,,\r\n";
         desktop_ = std::make_unique<Win32Desktop>(form_);
-        ports_ = std::make_unique<FetchPorts>(FetchPorts{
-            automation_, files_, progress_, *desktop_, [this] {
-                const std::int32_t n = draws_.front();
-                if (draws_.size() > 1)
-                    draws_.erase(draws_.begin());
-                return n;
-            }});
+        ports_ = std::make_unique<FetchPorts>(
+            FetchPorts{automation_, files_, progress_, *desktop_, [this] {
+                           const std::int32_t n = draws_.front();
+                           if (draws_.size() > 1)
+                               draws_.erase(draws_.begin());
+                           return n;
+                       }});
         context_ = {.gameList = list_.get(), .fetch = ports_.get()};
     }
     void TearDown() override {

@@ -99,8 +99,8 @@ TEST_F(GameList, CellsOfAnyLengthReadBackWhole) {
     // never splits a character, so such a text comes back a byte short of filling the buffer;
     // Wine's does not stop short, so the list is made to answer as Windows' does.
     HWND list = Control(Role::GameList);
-    g_listProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
-        list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NeverSplitACharacter)));
+    g_listProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NeverSplitACharacter)));
     for (std::size_t characters : {255u, 256u, 300u}) {
         for (const char* lead : {"", "a"}) {
             std::string text(lead);
@@ -128,12 +128,11 @@ TEST_F(GameList, RowsAndColumnsThatDoNotExistReadEmptyAndIgnoreWrites) {
     EXPECT_EQ(List().GetCellText(0, 1), "game 0");
 }
 
-
 TEST_F(GameList, InsertRowAppendsAnEmptyRowAtTheEnd) {
     AddRows(List(), 4);
     HWND list = Control(Role::GameList);
-    g_listProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
-        list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordInsertAt)));
+    g_listProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordInsertAt)));
     EXPECT_EQ(List().InsertRow(), 4);
     ::SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
     EXPECT_EQ(g_insertedAt, 4); // at the row count
@@ -145,8 +144,8 @@ TEST_F(GameList, InsertRowAppendsAnEmptyRowAtTheEnd) {
     item.mask = LVIF_PARAM | LVIF_STATE | LVIF_IMAGE | LVIF_INDENT;
     item.iItem = 4;
     item.stateMask = static_cast<UINT>(-1);
-    ASSERT_TRUE(::SendMessageA(Control(Role::GameList), LVM_GETITEMA, 0,
-                               reinterpret_cast<LPARAM>(&item)));
+    ASSERT_TRUE(
+        ::SendMessageA(Control(Role::GameList), LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)));
     EXPECT_EQ(item.lParam, 0);
     EXPECT_EQ(item.state, 0u);
     EXPECT_EQ(item.iIndent, 0);

@@ -60,8 +60,8 @@ protected:
         MainWindowTest::SetUp();
         desktop_ = std::make_unique<RecordingDesktop>(form_);
         searchBox_ = std::make_unique<Win32TextBox>(Control(Role::SearchBox));
-        context_ = {.gameList = list_.get(), .desktop = desktop_.get(),
-                    .searchBox = searchBox_.get()};
+        context_ = {
+            .gameList = list_.get(), .desktop = desktop_.get(), .searchBox = searchBox_.get()};
         run_ = &context_;
         for (int i = 0; i < 5; ++i) {
             const int row = List().InsertRow();
@@ -186,7 +186,12 @@ TEST_F(LinkActions, CopyLinkChosenWithTheKeyboardPutsTheLinkOnTheClipboard) {
 
 TEST_F(LinkActions, CopyTitleChosenWithTheMouseRunsAfterTheMenuHasClosed) {
     std::atomic<bool> menuGoneAtHandler{false};
-    probe_ = [] { return ::FindWindowA("#32768", nullptr) && ::IsWindowVisible(::FindWindowA("#32768", nullptr)) ? 1 : 0; };
+    probe_ = [] {
+        return ::FindWindowA("#32768", nullptr) &&
+                       ::IsWindowVisible(::FindWindowA("#32768", nullptr))
+                   ? 1
+                   : 0;
+    };
     std::thread helper([&] {
         if (HWND menuWindow = WaitForWindow("#32768", nullptr)) {
             HMENU menu = reinterpret_cast<HMENU>(::SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
@@ -251,7 +256,8 @@ TEST_F(LinkActions, SearchSelectsFocusesAndShowsTheFoundRowOfAThousand) {
     List().DeleteAllRows();
     List().SetRedraw(false);
     for (int i = 0; i < 1000; ++i)
-        List().SetCellText(List().InsertRow(), 1, i == 777 ? "目标游戏" : "游戏" + std::to_string(i));
+        List().SetCellText(List().InsertRow(), 1,
+                           i == 777 ? "目标游戏" : "游戏" + std::to_string(i));
     List().SetRedraw(true);
     ::SetWindowTextA(Control(Role::SearchBox), "目标");
     ::SetFocus(Control(Role::SearchBox));

@@ -45,7 +45,8 @@ TEST_F(MainWindow, CanBeMinimisedButNeitherMaximisedNorResized) {
     // A double click on the caption does not maximise a window without a maximise box.
     RECT outer{};
     ::GetWindowRect(hwnd_, &outer);
-    ::SendMessageA(hwnd_, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(outer.left + 100, outer.top + 8));
+    ::SendMessageA(hwnd_, WM_NCLBUTTONDBLCLK, HTCAPTION,
+                   MAKELPARAM(outer.left + 100, outer.top + 8));
     PumpFor(50);
     EXPECT_FALSE(::IsZoomed(hwnd_));
     RECT after{};
@@ -75,23 +76,49 @@ struct ControlCase {
 TEST_F(MainWindow, ControlsHaveTheirRecordedPlacesTextsAndStyles) {
     constexpr DWORD kButton = BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | WS_TABSTOP;
     const ControlCase cases[] = {
-        {Role::AuthorLabel, "Static", {672, 440, 816, 464}, "作者：Quessel   版本：0.1",
-         SS_OWNERDRAW, WS_TABSTOP | WS_BORDER, 0},
-        {Role::NoticeLabel, "Static", {624, 8, 744, 48},
-         "游戏资源来源于网络\r\n作者仅收集\r\n请在下载24内删除", SS_OWNERDRAW,
-         WS_TABSTOP | WS_BORDER, 0},
-        {Role::SearchButton, "Button", {512, 8, 592, 40}, "标题查找", kButton,
-         BS_DEFPUSHBUTTON & ~BS_PUSHBUTTON, 0},
-        {Role::SearchBox, "Edit", {280, 8, 496, 40}, "", ES_AUTOHSCROLL | WS_TABSTOP,
+        {Role::AuthorLabel,
+         "Static",
+         {672, 440, 816, 464},
+         "作者：Quessel   版本：0.1",
+         SS_OWNERDRAW,
+         WS_TABSTOP | WS_BORDER,
+         0},
+        {Role::NoticeLabel,
+         "Static",
+         {624, 8, 744, 48},
+         "游戏资源来源于网络\r\n作者仅收集\r\n请在下载24内删除",
+         SS_OWNERDRAW,
+         WS_TABSTOP | WS_BORDER,
+         0},
+        {Role::SearchButton,
+         "Button",
+         {512, 8, 592, 40},
+         "标题查找",
+         kButton,
+         BS_DEFPUSHBUTTON & ~BS_PUSHBUTTON,
+         0},
+        {Role::SearchBox,
+         "Edit",
+         {280, 8, 496, 40},
+         "",
+         ES_AUTOHSCROLL | WS_TABSTOP,
          ES_NOHIDESEL | ES_READONLY | ES_PASSWORD | ES_UPPERCASE | ES_LOWERCASE | ES_MULTILINE |
              ES_CENTER | ES_RIGHT,
          WS_EX_CLIENTEDGE},
-        {Role::FetchButton, "Button", {32, 8, 216, 40}, "云端获取列表", kButton,
-         BS_DEFPUSHBUTTON & ~BS_PUSHBUTTON, 0},
-        {Role::GameList, "SysListView32", {8, 56, 816, 440}, "",
+        {Role::FetchButton,
+         "Button",
+         {32, 8, 216, 40},
+         "云端获取列表",
+         kButton,
+         BS_DEFPUSHBUTTON & ~BS_PUSHBUTTON,
+         0},
+        {Role::GameList,
+         "SysListView32",
+         {8, 56, 816, 440},
+         "",
          WS_CLIPSIBLINGS | WS_CLIPCHILDREN | LVS_REPORT | LVS_SINGLESEL | WS_TABSTOP,
-         WS_BORDER | LVS_SHOWSELALWAYS | LVS_EDITLABELS | LVS_SORTASCENDING |
-             LVS_SORTDESCENDING | LVS_NOCOLUMNHEADER | LVS_NOSORTHEADER | LVS_OWNERDATA,
+         WS_BORDER | LVS_SHOWSELALWAYS | LVS_EDITLABELS | LVS_SORTASCENDING | LVS_SORTDESCENDING |
+             LVS_NOCOLUMNHEADER | LVS_NOSORTHEADER | LVS_OWNERDATA,
          WS_EX_CLIENTEDGE},
     };
     for (const ControlCase& c : cases) {
@@ -181,8 +208,7 @@ TEST_F(MainWindow, NoticeLabelStartsEachLineOfItsTextOnANewRow) {
 }
 
 TEST_F(MainWindow, FocusStartsOnGameListAndTabCyclesTheTabOrder) {
-    const Role forward[] = {Role::FetchButton, Role::SearchBox, Role::SearchButton,
-                            Role::GameList};
+    const Role forward[] = {Role::FetchButton, Role::SearchBox, Role::SearchButton, Role::GameList};
     ASSERT_EQ(::GetFocus(), Control(Role::GameList));
     for (Role role : forward) {
         PressKey(VK_TAB);
@@ -235,14 +261,15 @@ TEST_F(MainWindow, RestoringAfterMinimisingHandsTheFocusBackToTheControlThatHadI
     plain.hInstance = ::GetModuleHandleA(nullptr);
     plain.lpszClassName = "VelmoraTestOther";
     ::RegisterClassA(&plain);
-    HWND other = ::CreateWindowExA(0, plain.lpszClassName, "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                   1500, 100, 300, 200, nullptr, nullptr, plain.hInstance, nullptr);
+    HWND other =
+        ::CreateWindowExA(0, plain.lpszClassName, "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 1500,
+                          100, 300, 200, nullptr, nullptr, plain.hInstance, nullptr);
     ASSERT_NE(other, nullptr);
     for (Role role : {Role::GameList, Role::FetchButton, Role::SearchBox, Role::SearchButton}) {
         for (Between between :
              {Between::Nothing, Between::DesktopClicked, Between::OtherWindowActivated}) {
-            SCOPED_TRACE(testing::Message() << "control " << static_cast<int>(role)
-                                            << ", between " << static_cast<int>(between));
+            SCOPED_TRACE(testing::Message() << "control " << static_cast<int>(role) << ", between "
+                                            << static_cast<int>(between));
             ::SetForegroundWindow(hwnd_);
             ASSERT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == hwnd_; }));
             PumpFor(static_cast<int>(::GetDoubleClickTime()) + 50); // no double clicks
@@ -266,8 +293,8 @@ TEST_F(MainWindow, RestoringAfterMinimisingHandsTheFocusBackToTheControlThatHadI
             ::SendMessageA(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
             ASSERT_TRUE(PumpUntil([&] { return !::IsIconic(hwnd_); }));
             EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == Control(role); }))
-                << "the focus is on " << ::GetFocus() << ", the window is " << hwnd_
-                << ", it kept " << form_->lastFocus;
+                << "the focus is on " << ::GetFocus() << ", the window is " << hwnd_ << ", it kept "
+                << form_->lastFocus;
             events_.clear(); // the buttons were never clicked
         }
     }

@@ -93,7 +93,8 @@ int TemporaryCsvFiles() {
 namespace {
 using Entry = HRESULT(WINAPI*)();
 Entry Export(HMODULE dll, const char* name) {
-    return dll ? reinterpret_cast<Entry>(reinterpret_cast<void*>(::GetProcAddress(dll, name))) : nullptr;
+    return dll ? reinterpret_cast<Entry>(reinterpret_cast<void*>(::GetProcAddress(dll, name)))
+               : nullptr;
 }
 } // namespace
 

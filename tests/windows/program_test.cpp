@@ -109,7 +109,6 @@ TEST(Program, StartsWithTheFocusOnTheList) {
     EXPECT_EQ(program.ExitCode(), 0);
 }
 
-
 TEST(Program, AMainWindowThatCannotBeCreatedGivesTheFatalErrorReportAndExitCodeMinusOne) {
     ClipboardText = "kept";
     std::atomic<bool> boxSeen{false};
@@ -134,9 +133,8 @@ TEST(Program, AMainWindowThatCannotBeCreatedGivesTheFatalErrorReportAndExitCodeM
             ::Sleep(10);
         }
     });
-    const int code = RunProgram(::GetModuleHandleA(nullptr), [](const WindowRecord&) -> Form* {
-        return nullptr;
-    });
+    const int code = RunProgram(::GetModuleHandleA(nullptr),
+                                [](const WindowRecord&) -> Form* { return nullptr; });
     closer.join();
     EXPECT_EQ(code, -1);
     EXPECT_TRUE(boxSeen);

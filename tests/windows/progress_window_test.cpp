@@ -121,9 +121,9 @@ TEST_F(ProgressWindow, TheBarShowsTheFractionAtOnceAfterEveryOperation) {
         {false, 250000, 100000, 100000}, // above the maximum: a full bar
         {false, -5, 100000, 0},          // negative counts as 0
         {false, 33333, 100000, 33333},
-        {true, -3, 0, 0},                // a maximum of 0: nothing filled
+        {true, -3, 0, 0}, // a maximum of 0: nothing filled
         {false, 7, 0, 0},
-        {true, 5000000, 5000000, 7},     // the stored position comes back into range
+        {true, 5000000, 5000000, 7}, // the stored position comes back into range
         {false, 2500000, 5000000, 2500000},
         {false, 4999999, 5000000, 4999999},
     };

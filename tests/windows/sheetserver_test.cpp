@@ -48,12 +48,12 @@ public:
     SheetServerModule(const SheetServerModule&) = delete;
     SheetServerModule& operator=(const SheetServerModule&) = delete;
 
-    template <typename Function>
-    Function Export(const char* name) const {
+    template <typename Function> Function Export(const char* name) const {
         return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(dll_, name)));
     }
     void SetTimeouts(DWORD connectMs, DWORD silenceMs, DWORD totalMs) const {
-        Export<void(WINAPI*)(DWORD, DWORD, DWORD)>("SheetServerSetTimeoutsForTest")(connectMs, silenceMs, totalMs);
+        Export<void(WINAPI*)(DWORD, DWORD, DWORD)>("SheetServerSetTimeoutsForTest")(
+            connectMs, silenceMs, totalMs);
     }
     // True once every object the server gave out is released.
     bool AllReleased() const { return Export<HRESULT(WINAPI*)()>("DllCanUnloadNow")() == S_OK; }
@@ -163,7 +163,9 @@ TEST_F(SheetServerFetch, FaultsLeaveTheListEmptyWithoutAMessageAndTheNextFetchWo
         HttpResponse response;
     } cases[] = {
         {"HTTP 404", "/missing.xlsx", {404, "no such file"}},
-        {"half the body", "/half.xlsx", {200, FixtureBytes("fixture.xlsx"), Delivery::HalfThenClose}},
+        {"half the body",
+         "/half.xlsx",
+         {200, FixtureBytes("fixture.xlsx"), Delivery::HalfThenClose}},
         {"a silent server", "/silent.xlsx", {200, "", Delivery::Silent}},
         {"an HTML page", "/page.xlsx", {200, FixtureBytes("page.xlsx")}},
         {"a truncated ZIP", "/truncated.xlsx", {200, FixtureBytes("truncated.xlsx")}},
@@ -172,8 +174,11 @@ TEST_F(SheetServerFetch, FaultsLeaveTheListEmptyWithoutAMessageAndTheNextFetchWo
         {"XML with a DTD", "/dtd.xlsx", {200, FixtureBytes("dtd.xlsx")}},
         {"a refused connection", nullptr, {}},
         {"a redirect loop", "/loop.xlsx", {302, "", Delivery::RedirectOnward}},
-        {"a redirect to a local file", "/to-file.xlsx", {302, "", Delivery::Whole, "file:///C:/windows/win.ini"}},
-        {"a drip feed longer than the whole transfer may take", "/drip.xlsx",
+        {"a redirect to a local file",
+         "/to-file.xlsx",
+         {302, "", Delivery::Whole, "file:///C:/windows/win.ini"}},
+        {"a drip feed longer than the whole transfer may take",
+         "/drip.xlsx",
          {200, std::string(1 << 20, 'x'), Delivery::Drip}},
     };
     for (const auto& c : cases) {
@@ -212,7 +217,8 @@ TEST_F(SheetServerFetch, FollowsRedirectsToTheWorkbook) {
     }
     FetchFrom(server_.Url("/hop1.xlsx")); // ten redirects
     EXPECT_EQ(ListRows(), kFixtureRows);
-    server_.Serve("/hop0.xlsx", {302, "", Delivery::Whole, "/hop1.xlsx"}); // eleven, the first relative
+    server_.Serve("/hop0.xlsx",
+                  {302, "", Delivery::Whole, "/hop1.xlsx"}); // eleven, the first relative
     FetchFrom(server_.Url("/hop0.xlsx"));
     EXPECT_EQ(List().RowCount(), 0);
     EXPECT_TRUE(module_.AllReleased());
@@ -271,7 +277,8 @@ TEST(SheetServer, TypeInformationDescribesEachMemberWithItsKind) {
         CLSID clsid{};
         ASSERT_TRUE(SUCCEEDED(::CLSIDFromProgID(L"Excel.Application", &clsid)));
         ComPtr<IDispatch> application;
-        ASSERT_TRUE(SUCCEEDED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&application))));
+        ASSERT_TRUE(SUCCEEDED(
+            ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&application))));
         ComPtr<ITypeInfo> info;
         ASSERT_TRUE(SUCCEEDED(application->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info)));
         TYPEATTR* attributes = nullptr;
@@ -294,7 +301,8 @@ TEST(SheetServer, TypeInformationDescribesEachMemberWithItsKind) {
         info->ReleaseTypeAttr(attributes);
         // name, kind (1 method, 2 get, 4 put), parameters, result type
         const std::vector<std::string> expected{
-            "DisplayAlerts 2 0 11", "DisplayAlerts 4 1 24", "Workbooks 2 0 9", "Cells 2 0 9", "Quit 1 0 24",
+            "DisplayAlerts 2 0 11", "DisplayAlerts 4 1 24", "Workbooks 2 0 9",
+            "Cells 2 0 9",          "Quit 1 0 24",
         };
         EXPECT_EQ(members, expected);
     }
@@ -305,8 +313,10 @@ TEST(SheetServer, TypeInformationDescribesEachMemberWithItsKind) {
 std::string RegisteredClass() {
     char value[64] = {};
     LONG size = sizeof value;
-    return ::RegQueryValueA(HKEY_CLASSES_ROOT, "Excel.Application\\CLSID", value, &size) == ERROR_SUCCESS ? value
-                                                                                                      : "";
+    return ::RegQueryValueA(HKEY_CLASSES_ROOT, "Excel.Application\\CLSID", value, &size) ==
+                   ERROR_SUCCESS
+               ? value
+               : "";
 }
 
 void SetRegisteredClass(const std::string& value) {

@@ -34,7 +34,7 @@ protected:
     HWND hwnd_ = nullptr;
     std::unique_ptr<GameListControl> list_;
     std::vector<RecordedEvent> events_;
-    std::function<int()> probe_; // asked at each event
+    std::function<int()> probe_;    // asked at each event
     HandlerContext* run_ = nullptr; // when set, events also run their handlers with it
 };
 

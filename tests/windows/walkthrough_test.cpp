@@ -45,17 +45,22 @@ TEST(Walkthrough, FetchSearchCopyALinkAndLeaveWithEsc) {
 
     ClickOn(fetch);
     // The program answers nothing while it fetches; ask until it does.
-    ASSERT_TRUE(PumpUntil([&] {
-        DWORD_PTR count = 0;
-        return ::SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 50, &count) && count == 650;
-    }, 20000));
-    EXPECT_EQ(RemoteRowTexts(list, 0, 5), (std::vector<std::string>{"1", "天天影空战",
-                                                            "https://dl.velmora-example.test/s/783ad46ecf13?pwd=7035",
-                                                            "FA392-DB5FC-95C0A", "修复版 v1.2"}));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            DWORD_PTR count = 0;
+            return ::SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 50, &count) &&
+                   count == 650;
+        },
+        20000));
+    EXPECT_EQ(RemoteRowTexts(list, 0, 5),
+              (std::vector<std::string>{"1", "天天影空战",
+                                        "https://dl.velmora-example.test/s/783ad46ecf13?pwd=7035",
+                                        "FA392-DB5FC-95C0A", "修复版 v1.2"}));
     EXPECT_EQ(RemoteRowTexts(list, 649, 5),
-              (std::vector<std::string>{"650", "王王",
-                                        "magnet:?xt=urn:btih:e9c27e5ab289f06232e004b2b3a7858d5c32b23e&dn=game649",
-                                        "44FFA-2EE22-F0028", "含全部DLC"}));
+              (std::vector<std::string>{
+                  "650", "王王",
+                  "magnet:?xt=urn:btih:e9c27e5ab289f06232e004b2b3a7858d5c32b23e&dn=game649",
+                  "44FFA-2EE22-F0028", "含全部DLC"}));
 
     ClickOn(box);
     PressKey('A', {VK_CONTROL});
@@ -63,13 +68,15 @@ TEST(Walkthrough, FetchSearchCopyALinkAndLeaveWithEsc) {
     PumpFor(50);
     ClickOn(search);
     const auto selected = [&] {
-        return static_cast<int>(::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        return static_cast<int>(
+            ::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     };
     ASSERT_TRUE(PumpUntil([&] { return selected() == 560; }));
     EXPECT_EQ(RemoteCellText(list, 560, 1), "冒光龙城星空");
     GUITHREADINFO info{sizeof info};
     EXPECT_TRUE(PumpUntil([&] {
-        return ::GetGUIThreadInfo(::GetWindowThreadProcessId(main, nullptr), &info) && info.hwndFocus == list;
+        return ::GetGUIThreadInfo(::GetWindowThreadProcessId(main, nullptr), &info) &&
+               info.hwndFocus == list;
     }));
 
     const RECT row = RemoteRowRect(list, 560);

@@ -102,33 +102,36 @@ HRESULT GiveObject(ScriptedObject* object, VARIANT* result) {
     return S_OK;
 }
 
-void Log(std::string call) { FakeSpreadsheetLog().calls.push_back(std::move(call)); }
+void Log(std::string call) {
+    FakeSpreadsheetLog().calls.push_back(std::move(call));
+}
 
 ScriptedObject* NewRange() {
     return new ScriptedObject({{L"Replace", DISPATCH_METHOD, [](DISPPARAMS& p, VARIANT*) {
-        if (p.cArgs != 2)
-            return DISP_E_BADPARAMCOUNT;
-        Log("Replace " + Shown(Narrow(p.rgvarg[1])) + "|" + Shown(Narrow(p.rgvarg[0])));
-        return S_OK;
-    }}});
+                                    if (p.cArgs != 2)
+                                        return DISP_E_BADPARAMCOUNT;
+                                    Log("Replace " + Shown(Narrow(p.rgvarg[1])) + "|" +
+                                        Shown(Narrow(p.rgvarg[0])));
+                                    return S_OK;
+                                }}});
 }
 
 ScriptedObject* NewWorkbook() {
     const auto sheets = [](DISPPARAMS&, VARIANT* result) {
-        auto* collection = new ScriptedObject({{L"Item", DISPATCH_PROPERTYGET | DISPATCH_METHOD,
-            [](DISPPARAMS& p, VARIANT* r) {
-                Log("Item " + std::to_string(p.cArgs ? p.rgvarg[0].lVal : -1));
-                return GiveObject(new ScriptedObject({{L"Activate", DISPATCH_METHOD,
-                                                  [](DISPPARAMS&, VARIANT* a) {
-                                                      Log("Activate");
-                                                      if (a) {
-                                                          a->vt = VT_BOOL;
-                                                          a->boolVal = VARIANT_TRUE;
-                                                      }
-                                                      return S_OK;
-                                                  }}}),
-                             r);
-            }}});
+        auto* collection = new ScriptedObject(
+            {{L"Item", DISPATCH_PROPERTYGET | DISPATCH_METHOD, [](DISPPARAMS& p, VARIANT* r) {
+                  Log("Item " + std::to_string(p.cArgs ? p.rgvarg[0].lVal : -1));
+                  return GiveObject(new ScriptedObject({{L"Activate", DISPATCH_METHOD,
+                                                         [](DISPPARAMS&, VARIANT* a) {
+                                                             Log("Activate");
+                                                             if (a) {
+                                                                 a->vt = VT_BOOL;
+                                                                 a->boolVal = VARIANT_TRUE;
+                                                             }
+                                                             return S_OK;
+                                                         }}}),
+                                    r);
+              }}});
         return GiveObject(collection, result);
     };
     return new ScriptedObject({
@@ -142,7 +145,8 @@ ScriptedObject* NewWorkbook() {
              std::ofstream(path, std::ios::binary) << FakeSpreadsheetLog().csv;
              return S_OK;
          }},
-        {L"Close", DISPATCH_METHOD, [](DISPPARAMS&, VARIANT*) {
+        {L"Close", DISPATCH_METHOD,
+         [](DISPPARAMS&, VARIANT*) {
              Log("Close");
              return S_OK;
          }},
@@ -151,24 +155,26 @@ ScriptedObject* NewWorkbook() {
 
 ScriptedObject* NewApplication() {
     return new ScriptedObject({
-        {L"DisplayAlerts", DISPATCH_PROPERTYPUT, [](DISPPARAMS& p, VARIANT*) {
+        {L"DisplayAlerts", DISPATCH_PROPERTYPUT,
+         [](DISPPARAMS& p, VARIANT*) {
              Log(std::string("DisplayAlerts ") + (p.rgvarg[0].boolVal ? "true" : "false"));
              return S_OK;
          }},
-        {L"Workbooks", DISPATCH_PROPERTYGET, [](DISPPARAMS&, VARIANT* result) {
+        {L"Workbooks", DISPATCH_PROPERTYGET,
+         [](DISPPARAMS&, VARIANT* result) {
              return GiveObject(new ScriptedObject({{L"Open", DISPATCH_METHOD,
-                 [](DISPPARAMS& p, VARIANT* r) {
-                     Log("Open " + Narrow(p.rgvarg[0]));
-                     if (FakeSpreadsheetLog().failOpen)
-                         return DISP_E_EXCEPTION;
-                     return GiveObject(NewWorkbook(), r);
-                 }}}),
-                          result);
+                                                    [](DISPPARAMS& p, VARIANT* r) {
+                                                        Log("Open " + Narrow(p.rgvarg[0]));
+                                                        if (FakeSpreadsheetLog().failOpen)
+                                                            return DISP_E_EXCEPTION;
+                                                        return GiveObject(NewWorkbook(), r);
+                                                    }}}),
+                               result);
          }},
-        {L"Cells", DISPATCH_PROPERTYGET, [](DISPPARAMS&, VARIANT* result) {
-             return GiveObject(NewRange(), result);
-         }},
-        {L"Quit", DISPATCH_METHOD, [](DISPPARAMS&, VARIANT*) {
+        {L"Cells", DISPATCH_PROPERTYGET,
+         [](DISPPARAMS&, VARIANT* result) { return GiveObject(NewRange(), result); }},
+        {L"Quit", DISPATCH_METHOD,
+         [](DISPPARAMS&, VARIANT*) {
              Log("Quit");
              return S_OK;
          }},
@@ -219,8 +225,8 @@ FakeSpreadsheetRegistration::FakeSpreadsheetRegistration() {
     if (FAILED(::CLSIDFromProgID(L"Excel.Application", &clsid))) {
         HKEY key = nullptr;
         const std::string clsidKey = std::string(kProgIdKey) + "\\CLSID";
-        if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, clsidKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                              &key, nullptr) != ERROR_SUCCESS)
+        if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, clsidKey.c_str(), 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr) != ERROR_SUCCESS)
             return;
         keyCreated_ = true;
         ::RegSetValueExA(key, nullptr, 0, REG_SZ,

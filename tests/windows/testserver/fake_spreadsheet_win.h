@@ -21,7 +21,6 @@ struct SpreadsheetLog {
 
 SpreadsheetLog& FakeSpreadsheetLog();
 
-
 class FakeSpreadsheetRegistration {
 public:
     FakeSpreadsheetRegistration();

@@ -49,7 +49,8 @@ HttpServer::HttpServer(unsigned short port) : stop_(::CreateEventA(nullptr, TRUE
     address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
     BOOL reuse = TRUE;
     ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse), sizeof reuse);
-    if (s == INVALID_SOCKET || ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (s == INVALID_SOCKET ||
+        ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(s, 16) != 0) {
         if (s != INVALID_SOCKET)
             ::closesocket(s);
@@ -108,7 +109,8 @@ void HttpServer::Answer(std::uintptr_t connection) {
         request.append(buffer, static_cast<std::size_t>(n));
     }
     const std::size_t start = request.find(' ') + 1, end = request.find(' ', start);
-    const std::string path = start && end != std::string::npos ? request.substr(start, end - start) : "";
+    const std::string path =
+        start && end != std::string::npos ? request.substr(start, end - start) : "";
     HttpResponse response{404, "not found"};
     {
         std::lock_guard guard(lock_);
@@ -121,15 +123,17 @@ void HttpServer::Answer(std::uintptr_t connection) {
     if (response.delivery == Delivery::Silent) {
         ::WaitForSingleObject(stop_, INFINITE); // until the server stops
     } else {
-        const std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) +
-                                 "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                                 std::to_string(response.body.size()) +
-                                 (response.location.empty() ? "" : "\r\nLocation: " + response.location) +
-                                 "\r\nConnection: close\r\n\r\n";
+        const std::string head =
+            "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) +
+            "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+            std::to_string(response.body.size()) +
+            (response.location.empty() ? "" : "\r\nLocation: " + response.location) +
+            "\r\nConnection: close\r\n\r\n";
         SendAll(connection, head);
         if (response.delivery == Delivery::Drip) {
             constexpr std::size_t kPiece = 256;
-            for (std::size_t i = 0; i < response.body.size() && ::WaitForSingleObject(stop_, 100) == WAIT_TIMEOUT;
+            for (std::size_t i = 0;
+                 i < response.body.size() && ::WaitForSingleObject(stop_, 100) == WAIT_TIMEOUT;
                  i += kPiece) {
                 const int piece = static_cast<int>(std::min(kPiece, response.body.size() - i));
                 if (::send(connection, response.body.data() + i, piece, 0) != piece)

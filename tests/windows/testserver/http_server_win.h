@@ -19,8 +19,8 @@ enum class Delivery {
     Whole,
     HalfThenClose,
     Silent,
-    Drip,            // 256 bytes every 100 ms
-    RedirectOnward,  // 302 to the path with "/x" added, which is served the same way
+    Drip,           // 256 bytes every 100 ms
+    RedirectOnward, // 302 to the path with "/x" added, which is served the same way
 };
 
 struct HttpResponse {

@@ -69,7 +69,10 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO* exception,
                                      UINT* argError) override {
-        InvokeRecord record{member, flags, {}, params->cNamedArgs,
+        InvokeRecord record{member,
+                            flags,
+                            {},
+                            params->cNamedArgs,
                             params->cNamedArgs ? params->rgdispidNamedArgs[0] : 0};
         for (UINT i = 0; i < params->cArgs; ++i)
             record.argTypes.push_back(params->rgvarg[i].vt);
@@ -153,15 +156,24 @@ private:
                                          {const_cast<OLECHAR*>(L"Number"), VT_I4},
                                          {const_cast<OLECHAR*>(L"Flag"), VT_BOOL}};
         static METHODDATA methods[] = {
-            {const_cast<OLECHAR*>(L"Name"), nullptr, kName, 7, CC_STDCALL, 0, DISPATCH_PROPERTYGET, VT_BSTR},
-            {const_cast<OLECHAR*>(L"Name"), bstrParam, kName, 8, CC_STDCALL, 1, DISPATCH_PROPERTYPUT, VT_EMPTY},
-            {const_cast<OLECHAR*>(L"Child"), nullptr, kChild, 9, CC_STDCALL, 0, DISPATCH_PROPERTYGET, VT_DISPATCH},
-            {const_cast<OLECHAR*>(L"Child"), objectParam, kChild, 10, CC_STDCALL, 1, DISPATCH_PROPERTYPUTREF, VT_EMPTY},
-            {const_cast<OLECHAR*>(L"MakeChild"), nullptr, kMakeChild, 11, CC_STDCALL, 0, DISPATCH_METHOD, VT_DISPATCH},
-            {const_cast<OLECHAR*>(L"Twice"), longRefParam, kTwice, 12, CC_STDCALL, 1, DISPATCH_METHOD, VT_EMPTY},
-            {const_cast<OLECHAR*>(L"Fail"), nullptr, kFail, 13, CC_STDCALL, 0, DISPATCH_METHOD, VT_HRESULT},
-            {const_cast<OLECHAR*>(L"Number"), nullptr, kNumber, 14, CC_STDCALL, 0, DISPATCH_METHOD, VT_I4},
-            {const_cast<OLECHAR*>(L"Take"), takeParams, kTake, 15, CC_STDCALL, 3, DISPATCH_METHOD, VT_EMPTY},
+            {const_cast<OLECHAR*>(L"Name"), nullptr, kName, 7, CC_STDCALL, 0, DISPATCH_PROPERTYGET,
+             VT_BSTR},
+            {const_cast<OLECHAR*>(L"Name"), bstrParam, kName, 8, CC_STDCALL, 1,
+             DISPATCH_PROPERTYPUT, VT_EMPTY},
+            {const_cast<OLECHAR*>(L"Child"), nullptr, kChild, 9, CC_STDCALL, 0,
+             DISPATCH_PROPERTYGET, VT_DISPATCH},
+            {const_cast<OLECHAR*>(L"Child"), objectParam, kChild, 10, CC_STDCALL, 1,
+             DISPATCH_PROPERTYPUTREF, VT_EMPTY},
+            {const_cast<OLECHAR*>(L"MakeChild"), nullptr, kMakeChild, 11, CC_STDCALL, 0,
+             DISPATCH_METHOD, VT_DISPATCH},
+            {const_cast<OLECHAR*>(L"Twice"), longRefParam, kTwice, 12, CC_STDCALL, 1,
+             DISPATCH_METHOD, VT_EMPTY},
+            {const_cast<OLECHAR*>(L"Fail"), nullptr, kFail, 13, CC_STDCALL, 0, DISPATCH_METHOD,
+             VT_HRESULT},
+            {const_cast<OLECHAR*>(L"Number"), nullptr, kNumber, 14, CC_STDCALL, 0, DISPATCH_METHOD,
+             VT_I4},
+            {const_cast<OLECHAR*>(L"Take"), takeParams, kTake, 15, CC_STDCALL, 3, DISPATCH_METHOD,
+             VT_EMPTY},
         };
         static INTERFACEDATA data = {methods, static_cast<UINT>(std::size(methods))};
         ITypeInfo* info = nullptr;

@@ -21,7 +21,7 @@ struct InvokeRecord {
 struct ServerLog {
     std::vector<InvokeRecord> invokes;
     int liveObjects = 0;
-    long references = 0; // AddRef less Release over all objects
+    long references = 0;            // AddRef less Release over all objects
     std::vector<std::string> names; // texts that Put Name and Take received
     long twiceSeen = 0;
 };
