@@ -199,8 +199,10 @@ TEST_F(SheetServerFetch, FaultsLeaveTheListEmptyWithoutAMessageAndTheNextFetchWo
 }
 
 // A slow server that never pauses for long is not cut off while bytes arrive: the deadline
-// is for silence (0.5 s here), and the whole transfer may take longer (it takes about 2 s).
+// is for silence (1 s here, with a piece every 0.1 s), and the whole transfer, about 1.7 s,
+// may take much longer than that.
 TEST_F(SheetServerFetch, ASlowButSteadyServerIsWaitedFor) {
+    module_.SetTimeouts(2000, 1000, 30000);
     server_.Serve("/slow.xlsx", {200, FixtureBytes("fixture.xlsx"), Delivery::Drip});
     FetchFrom(server_.Url("/slow.xlsx"));
     EXPECT_EQ(ListRows(), kFixtureRows);
