@@ -1,5 +1,7 @@
 #include "sheetserver/format_date.h"
 
+#include "sheetserver/ascii.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -39,10 +41,6 @@ std::string_view FirstCharacter(std::string_view text) {
     while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
         ++length;
     return text.substr(0, length);
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 } // namespace
@@ -122,9 +120,9 @@ bool RenderDateTime(const FormatSection& section, double serial, bool system1904
             break;
         }
         case FormatTokenKind::AmPm:
-            if (Lower(t.text[0]) == 'a' && t.text.size() == 3) // A/P, in the case written
+            if (AsciiLower(t.text[0]) == 'a' && t.text.size() == 3) // A/P, in the case written
                 out += hour < 12 ? t.text[0] : t.text[2];
-            else if (Lower(t.text[0]) == 'a')
+            else if (AsciiLower(t.text[0]) == 'a')
                 out += hour < 12 ? locale.am : locale.pm;
             else
                 out += hour < 12 ? t.text.substr(0, t.text.find('/'))

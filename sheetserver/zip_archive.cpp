@@ -1,5 +1,7 @@
 #include "sheetserver/zip_archive.h"
 
+#include "sheetserver/ascii.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -35,8 +37,7 @@ std::uint64_t U64(std::string_view d, std::size_t at) {
 std::string Lower(std::string_view name) {
     std::string lower(name);
     for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = AsciiLower(c);
     return lower;
 }
 
