@@ -27,7 +27,8 @@ public:
                                      const AutomationArgs& args) = 0;
     virtual bool PutProperty(Handle object, std::string_view member,
                              const AutomationValue& value) = 0;
-    virtual void InvokeMethod(Handle object, std::string_view member,
+    // True when the call succeeded; its result, if any, is discarded.
+    virtual bool InvokeMethod(Handle object, std::string_view member,
                               const AutomationArgs& args) = 0;
     virtual Handle InvokeObjectMethod(Handle object, std::string_view member,
                                       const AutomationArgs& args) = 0;
@@ -73,9 +74,8 @@ public:
     bool Put(std::string_view member, const AutomationValue& value) const {
         return !Empty() && port_->PutProperty(handle_, member, value);
     }
-    void Invoke(std::string_view member, const AutomationArgs& args = {}) const {
-        if (!Empty())
-            port_->InvokeMethod(handle_, member, args);
+    bool Invoke(std::string_view member, const AutomationArgs& args = {}) const {
+        return !Empty() && port_->InvokeMethod(handle_, member, args);
     }
     AutomationObject InvokeForObject(std::string_view member,
                                      const AutomationArgs& args = {}) const {

@@ -241,10 +241,14 @@ void Discard(const CallResult& result) {
 } // namespace
 
 bool Win32Automation::Initialize() {
-    return SUCCEEDED(::CoInitialize(nullptr));
+    if (FAILED(::CoInitialize(nullptr)))
+        return false;
+    filter_.emplace();
+    return true;
 }
 
 void Win32Automation::Uninitialize() {
+    filter_.reset();
     ::CoUninitialize();
 }
 
@@ -277,11 +281,13 @@ bool Win32Automation::PutProperty(Handle object, std::string_view member,
     return result.succeeded;
 }
 
-void Win32Automation::InvokeMethod(Handle object, std::string_view member,
+bool Win32Automation::InvokeMethod(Handle object, std::string_view member,
                                    const AutomationArgs& args) {
-    Discard(Call(
+    const CallResult result = Call(
         object, member, args,
-        {DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT, DISPATCH_PROPERTYPUTREF}));
+        {DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT, DISPATCH_PROPERTYPUTREF});
+    Discard(result);
+    return result.succeeded;
 }
 
 AutomationPort::Handle Win32Automation::InvokeObjectMethod(Handle object, std::string_view member,

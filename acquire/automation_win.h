@@ -3,6 +3,9 @@
 #pragma once
 
 #include "acquire/automation_port.h"
+#include "acquire/message_filter_win.h"
+
+#include <optional>
 
 namespace velmora {
 
@@ -14,10 +17,14 @@ public:
     Handle GetObjectProperty(Handle object, std::string_view member,
                              const AutomationArgs& args) override;
     bool PutProperty(Handle object, std::string_view member, const AutomationValue& value) override;
-    void InvokeMethod(Handle object, std::string_view member, const AutomationArgs& args) override;
+    bool InvokeMethod(Handle object, std::string_view member, const AutomationArgs& args) override;
     Handle InvokeObjectMethod(Handle object, std::string_view member,
                               const AutomationArgs& args) override;
     void Release(Handle object) override;
+
+private:
+    // Registered while COM is initialised for a fetch.
+    std::optional<MessageFilterScope> filter_;
 };
 
 } // namespace velmora

@@ -56,8 +56,9 @@ private:
     ListPort& list_;
 };
 
-// The automation sequence: each step runs whatever the step before it yielded.
-void ConvertToCsv(const AutomationObject& application, std::string_view url,
+// The automation sequence: each step runs whatever the step before it yielded. True when the
+// server reported the file saved.
+bool ConvertToCsv(const AutomationObject& application, std::string_view url,
                   std::int32_t sheetIndex, const std::string& csvPath) {
     application.Put("DisplayAlerts", false);
     AutomationObject workbook =
@@ -70,13 +71,14 @@ void ConvertToCsv(const AutomationObject& application, std::string_view url,
     cells.Invoke("Replace", {std::string("\n"), std::string()});
     cells.Invoke("Replace", {std::string("\r"), std::string()});
     cells.Invoke("Replace", {std::string(","), std::string(";")});
-    workbook.Invoke("SaveAs", {csvPath, kCsvFileFormat});
+    const bool saved = workbook.Invoke("SaveAs", {csvPath, kCsvFileFormat});
     cells.Reset();
     worksheet.Reset();
     sheets.Reset();
     workbook.Invoke("Close");
     workbook.Reset();
     application.Invoke("Quit");
+    return saved;
 }
 
 } // namespace
@@ -111,9 +113,11 @@ void ImportWorkbook(const FetchPorts& ports, ListPort& list, std::string_view ur
                 if (!csvPath.empty())
                     ports.files.RemoveFile(csvPath);
             });
-            ConvertToCsv(application, url, sheetIndex, csvPath);
+            const bool saved = ConvertToCsv(application, url, sheetIndex, csvPath);
             application.Reset();
-            if (!csvPath.empty()) // a fetch reads only a file that it had written
+            // A fetch reads only a file that it had written, and only once the server has
+            // reported it whole: a server that died while saving may have left part of it.
+            if (!csvPath.empty() && saved)
                 LoadCsvRows({list, ports.progress, ports.files}, csvPath, firstDataRow, columnMap);
         }
     }

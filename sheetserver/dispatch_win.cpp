@@ -1,6 +1,7 @@
 #include "sheetserver/dispatch_win.h"
 
 #include "sheetserver/guids_win.h"
+#include "sheetserver/test_switch_win.h"
 
 #include <new>
 
@@ -10,6 +11,7 @@ namespace sheetserver {
 namespace {
 
 LONG g_liveObjects = 0;
+void (*g_lastObjectGone)() = nullptr;
 
 // A VARIANT, cleared when it goes.
 struct Variant {
@@ -38,7 +40,11 @@ void ObjectCreated() {
     ::InterlockedIncrement(&g_liveObjects);
 }
 void ObjectDestroyed() {
-    ::InterlockedDecrement(&g_liveObjects);
+    if (::InterlockedDecrement(&g_liveObjects) == 0 && g_lastObjectGone)
+        g_lastObjectGone();
+}
+void WhenLastObjectGoes(void (*routine)()) {
+    g_lastObjectGone = routine;
 }
 LONG LiveObjects() {
     return g_liveObjects;
@@ -104,8 +110,10 @@ ULONG DispatchObject::AddRef() {
 
 ULONG DispatchObject::Release() {
     const LONG left = ::InterlockedDecrement(&references_);
-    if (left == 0)
+    if (left == 0) {
+        LogObjectEnd(typeInfo_.Get());
         delete this;
+    }
     return static_cast<ULONG>(left);
 }
 
@@ -143,6 +151,7 @@ HRESULT DispatchObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARA
         return DISP_E_NONAMEDARGS;
     if (result)
         ::VariantInit(result);
+    LogCall(typeInfo_.Get(), id, flags, given);
     std::wstring description;
     try {
         return Call(id, flags, args, result);

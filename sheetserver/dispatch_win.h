@@ -10,9 +10,11 @@
 
 namespace sheetserver {
 
-// Every live object keeps the module from being unloaded.
+// Every live object keeps the module from being unloaded, and the server process running.
 void ObjectCreated();
 void ObjectDestroyed();
+// Runs `routine` each time the count of live objects falls to zero; set once, at the start.
+void WhenLastObjectGoes(void (*routine)());
 LONG LiveObjects();
 HMODULE ThisModule();
 

@@ -4,6 +4,7 @@
 #include "sheetserver/format_locale_win.h"
 #include "sheetserver/guids_win.h"
 #include "sheetserver/sheet_edit.h"
+#include "sheetserver/test_switch_win.h"
 #include "sheetserver/text_win.h"
 #include "sheetserver/workbook_reader.h"
 
@@ -81,11 +82,14 @@ void SaveCsv(const Worksheet& sheet, const std::wstring& path) {
     };
     const bool fits = WriteCsv(sheet, kMaxCsv, [&](std::string_view piece) {
         Utf8ToAnsi(piece, ansi);
+        // A server that the test switch has die while saving leaves half a piece behind.
+        const DWORD length =
+            static_cast<DWORD>(CurrentTestSwitch().dieInSaveAs ? ansi.size() / 2 : ansi.size());
         DWORD written = 0;
         complete = complete && open() &&
-                   ::WriteFile(file->Get(), ansi.data(), static_cast<DWORD>(ansi.size()), &written,
-                               nullptr) &&
+                   ::WriteFile(file->Get(), ansi.data(), length, &written, nullptr) &&
                    written == ansi.size();
+        AfterSavedPiece();
     });
     if (!fits)
         Fail(L"The sheet is too large to save.");
@@ -250,6 +254,7 @@ private:
             return DISP_E_BADPARAMCOUNT;
         if (!args.Text(0, name))
             return DISP_E_TYPEMISMATCH;
+        BeforeOpen();
         const DownloadLimits limits = CurrentDownloadLimits();
         std::string bytes;
         std::wstring error;
@@ -263,6 +268,7 @@ private:
             Fail(FromUtf8(readError));
         session_->books.push_back(book);
         session_->active = book;
+        AfterOpen();
         return ReturnObject(result, new WorkbookObject(session_, std::move(book)));
     }
 

@@ -1,5 +1,6 @@
 // The fetch against a recording automation fake: the exact sequence, its three ways out, a
 // workbook that cannot be opened, and the temporary file's name.
+#include "acquire/call_retry.h"
 #include "acquire/fetch.h"
 #include "app/clipboard_text.h"
 #include "tests/native/fakes.h"
@@ -40,6 +41,7 @@ public:
     std::set<Handle> live;
     bool failCreate = false;
     bool failOpen = false;
+    bool dieWhileSaving = false; // SaveAs writes half the file, then fails
     bool failInitialize = false;
     int initialised = 0, uninitialised = 0;
     MemoryFiles* files = nullptr;
@@ -69,10 +71,13 @@ public:
         log.push_back(Call("put", object, member, {value}));
         return true;
     }
-    void InvokeMethod(Handle object, std::string_view member, const AutomationArgs& args) override {
+    bool InvokeMethod(Handle object, std::string_view member, const AutomationArgs& args) override {
         log.push_back(Call("call", object, member, args));
-        if (member == "SaveAs" && files)
-            files->files[std::get<std::string>(args[0])] = csv;
+        if (member != "SaveAs" || !files)
+            return true;
+        files->files[std::get<std::string>(args[0])] =
+            dieWhileSaving ? csv.substr(0, csv.size() / 2) : csv;
+        return !dieWhileSaving;
     }
     Handle InvokeObjectMethod(Handle object, std::string_view member,
                               const AutomationArgs& args) override {
@@ -226,6 +231,19 @@ TEST(ImportWorkbook, AWorkbookThatCannotBeOpenedRunsOnEmptyReferencesAndStillQui
     t.ExpectRestored();
 }
 
+// The server ended half-way through SaveAs: what it wrote is not a catalogue, and it goes.
+TEST(ImportWorkbook, AFileThatTheServerDidNotReportSavedIsDeletedUnread) {
+    Fetch t;
+    t.automation.dieWhileSaving = true;
+    t.Run();
+    EXPECT_TRUE(t.list.rows.empty());
+    EXPECT_TRUE(t.progress.calls.empty());
+    EXPECT_EQ(t.files.deleted, (std::vector<std::string>{kTempPath}));
+    EXPECT_TRUE(t.files.files.empty());
+    EXPECT_EQ(t.automation.log.back(), "uninit"); // the sequence still ran to its end
+    t.ExpectRestored();
+}
+
 TEST(ImportWorkbook, AStaleFileOfTheDrawnNameIsNeverRead) {
     Fetch t;
     t.automation.failOpen = true;
@@ -259,6 +277,26 @@ TEST(ImportWorkbook, AFailedComInitialisationIsNotUninitialised) {
     t.Run();
     EXPECT_EQ(t.automation.uninitialised, 0);
     EXPECT_EQ(t.list.rows.size(), 2u);
+}
+
+// What the message filter answers COM for a call the server rejected.
+TEST(RetryDelay, RetriesABusyServerForAMinuteAndGivesUpARefusalAtOnce) {
+    struct Case {
+        Rejection rejection;
+        std::uint32_t elapsedMs;
+        std::int32_t delay;
+    } const cases[] = {
+        {Rejection::RetryLater, 0, kRetryAfterMs},
+        {Rejection::RetryLater, 59999, kRetryAfterMs},
+        {Rejection::RetryLater, 60000, kGiveUpCall},
+        {Rejection::RetryLater, 0xFFFFFFFF, kGiveUpCall},
+        {Rejection::Rejected, 0, kGiveUpCall},
+        {Rejection::Rejected, 59999, kGiveUpCall},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RetryDelay(c.rejection, c.elapsedMs), c.delay) << c.elapsedMs;
+    // COM retries at once below 100 ms: the wait must be a real one.
+    EXPECT_GE(kRetryAfterMs, 100);
 }
 
 TEST(MakeTempCsvPath, JoinsFolderPrefixNumberAndExtension) {

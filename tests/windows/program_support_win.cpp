@@ -90,25 +90,27 @@ int TemporaryCsvFiles() {
     return count;
 }
 
-namespace {
-using Entry = HRESULT(WINAPI*)();
-Entry Export(HMODULE dll, const char* name) {
-    return dll ? reinterpret_cast<Entry>(reinterpret_cast<void*>(::GetProcAddress(dll, name)))
-               : nullptr;
+long RunBeside(const char* file, const char* arguments, int timeoutMs) {
+    std::string command = "\"" + BesideTestProgram(file) + "\" " + arguments;
+    STARTUPINFOA startup{sizeof startup};
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process))
+        return -3;
+    DWORD code = static_cast<DWORD>(-2);
+    if (::WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return static_cast<long>(code);
 }
-} // namespace
 
 SheetServerUnregistered::SheetServerUnregistered()
-    : dll_(::LoadLibraryA(BesideTestProgram("sheetserver.dll").c_str())) {
-    if (auto unregister = Export(dll_, "DllUnregisterServer"))
-        done_ = SUCCEEDED(unregister());
-}
+    : done_(RunBeside("sheetserver.exe", "/UnregServer") == 0) {}
 
 SheetServerUnregistered::~SheetServerUnregistered() {
-    if (auto reregister = Export(dll_, "DllRegisterServer"); reregister && done_)
-        reregister();
-    if (dll_)
-        ::FreeLibrary(dll_);
+    if (done_)
+        RunBeside("sheetserver.exe", "/RegServer");
 }
 
 } // namespace velmora::test

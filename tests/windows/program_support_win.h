@@ -36,7 +36,11 @@ void Foreground(HWND hwnd);
 // The fetch's temporary files (template*.csv) in the temporary folder.
 int TemporaryCsvFiles();
 
-// While it lives, "Excel.Application" names nothing: sheetserver.dll is unregistered, and
+// Runs a program beside the test program with the arguments; its exit code, -2 when it is still
+// running after the time-out, -3 when it could not be started.
+long RunBeside(const char* file, const char* arguments, int timeoutMs = 10000);
+
+// While it lives, "Excel.Application" names nothing: sheetserver.exe is unregistered, and
 // registered again when the object goes.
 class SheetServerUnregistered {
 public:
@@ -47,7 +51,6 @@ public:
     bool Done() const { return done_; }
 
 private:
-    HMODULE dll_;
     bool done_ = false;
 };
 

@@ -1,5 +1,8 @@
-// The stand-in spreadsheet server under Wine: its type information and registration, and whole
-// fetches from a local HTTP server through the program's own automation client, good and bad.
+// The stand-in spreadsheet server under Wine, loaded in this process from sheetserver.dll: its
+// type information and registration, and whole fetches from a local HTTP server through the
+// program's own automation client, good and bad. (The same server out of process, as users
+// meet it: local_server_test.cpp.)
+#include "tests/windows/fixture_rows.h"
 #include "tests/windows/program_support_win.h"
 #include "tests/windows/test_support_win.h"
 #include "tests/windows/testserver/http_server_win.h"
@@ -8,6 +11,7 @@
 #include "acquire/fetch.h"
 #include "acquire/files_win.h"
 #include "app/desktop_win.h"
+#include "sheetserver/guids_win.h"
 #include "ui/progress_window_win.h"
 
 #include <commctrl.h>
@@ -24,20 +28,7 @@ using Microsoft::WRL::ComPtr;
 namespace velmora::test {
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
-// What the list shows after a fetch of fixture.xlsx: number, name, link, code, remarks. Quotes
-// mean nothing to the loader, so a quoted field arrives with its quotes.
-const Rows kFixtureRows = {
-    {"1", "星际远航", "http://127.0.0.1/dl/a;b", "1234", "中文版"},
-    {"2", "Night Harbor", "magnet:?xt=urn:btih:0123456789abcdef&dn=night", "", "红色蓝色"},
-    {"3", "上行下行", "https://127.0.0.1/s/2", "\"AB\"\"C\"", "甲乙"},
-    {"4", "Numbers 数字", "0.3", "TRUE", "2024/3/15"},
-    {"5", "CarriageReturn", "公式; 值", "1.5E-07", "2024年3月15日"},
-    {"6", "\"\"\"Quoted\"\" game\"", "-12.50", "FALSE", "#N/A"},
-};
-
-// sheetserver.dll as the registration loads it: the same module that COM activates.
+// sheetserver.dll, loaded in this process.
 class SheetServerModule {
 public:
     SheetServerModule() : dll_(::LoadLibraryA(BesideTestProgram("sheetserver.dll").c_str())) {}
@@ -57,9 +48,52 @@ public:
     }
     // True once every object the server gave out is released.
     bool AllReleased() const { return Export<HRESULT(WINAPI*)()>("DllCanUnloadNow")() == S_OK; }
+    // A new Application, straight from the DLL's class object.
+    ComPtr<IUnknown> NewApplication() const {
+        ComPtr<IClassFactory> factory;
+        ComPtr<IUnknown> application;
+        if (SUCCEEDED(Export<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>("DllGetClassObject")(
+                sheetserver::kApplicationClassId, IID_PPV_ARGS(&factory))))
+            factory->CreateInstance(nullptr, IID_PPV_ARGS(&application));
+        return application;
+    }
 
 private:
     HMODULE dll_;
+};
+
+// The program's automation client, with "Excel.Application" made by the DLL in this process.
+class InProcessAutomation final : public AutomationPort {
+public:
+    explicit InProcessAutomation(const SheetServerModule& module) : module_(module) {}
+    bool Initialize() override { return client_.Initialize(); }
+    void Uninitialize() override { client_.Uninitialize(); }
+    Handle CreateObject(std::string_view) override {
+        ComPtr<IUnknown> application = module_.NewApplication();
+        if (!application || FAILED(::OleRun(application.Get())))
+            return 0;
+        return reinterpret_cast<Handle>(application.Detach());
+    }
+    Handle GetObjectProperty(Handle object, std::string_view member,
+                             const AutomationArgs& args) override {
+        return client_.GetObjectProperty(object, member, args);
+    }
+    bool PutProperty(Handle object, std::string_view member,
+                     const AutomationValue& value) override {
+        return client_.PutProperty(object, member, value);
+    }
+    bool InvokeMethod(Handle object, std::string_view member, const AutomationArgs& args) override {
+        return client_.InvokeMethod(object, member, args);
+    }
+    Handle InvokeObjectMethod(Handle object, std::string_view member,
+                              const AutomationArgs& args) override {
+        return client_.InvokeObjectMethod(object, member, args);
+    }
+    void Release(Handle object) override { client_.Release(object); }
+
+private:
+    const SheetServerModule& module_;
+    Win32Automation client_;
 };
 
 class SheetServerFetch : public MainWindowTest {
@@ -101,7 +135,7 @@ protected:
     SheetServerModule module_;
     HttpServer server_;
     std::int32_t draw_ = 700000;
-    Win32Automation automation_;
+    InProcessAutomation automation_{module_};
     Win32Files files_;
     ProgressWindowControl progress_;
     std::unique_ptr<Win32Desktop> desktop_;
@@ -276,11 +310,10 @@ TEST_F(SheetServerFetch, SaveAsWritesOnlyCommaSeparatedText) {
 TEST(SheetServer, TypeInformationDescribesEachMemberWithItsKind) {
     ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
     {
-        CLSID clsid{};
-        ASSERT_TRUE(SUCCEEDED(::CLSIDFromProgID(L"Excel.Application", &clsid)));
+        SheetServerModule module;
         ComPtr<IDispatch> application;
-        ASSERT_TRUE(SUCCEEDED(
-            ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&application))));
+        ASSERT_TRUE(module.NewApplication());
+        ASSERT_TRUE(SUCCEEDED(module.NewApplication().As(&application)));
         ComPtr<ITypeInfo> info;
         ASSERT_TRUE(SUCCEEDED(application->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info)));
         TYPEATTR* attributes = nullptr;
@@ -326,38 +359,30 @@ void SetRegisteredClass(const std::string& value) {
                    static_cast<DWORD>(value.size()));
 }
 
+// The value of HKCR\CLSID\{ours}\<server kind>, or empty.
+std::string ServerEntry(const char* kind) {
+    char value[MAX_PATH] = {};
+    LONG size = sizeof value;
+    const std::string key = "CLSID\\{476D2A83-9D7D-4416-AB44-F50C3CA922E6}\\" + std::string(kind);
+    return ::RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), value, &size) == ERROR_SUCCESS ? value
+                                                                                           : "";
+}
+
 TEST(SheetServer, NeverTakesOverAnIdentifierRegisteredToAnotherClass) {
     const std::string ours = RegisteredClass();
     ASSERT_FALSE(ours.empty());
     const std::string other = "{00024500-0000-0000-C000-000000000046}";
     SetRegisteredClass(other);
-    SheetServerModule module;
-    EXPECT_EQ(module.Export<HRESULT(WINAPI*)()>("DllRegisterServer")(), SELFREG_E_CLASS);
+    EXPECT_EQ(RunBeside("sheetserver.exe", "/RegServer"), 1);
     EXPECT_EQ(RegisteredClass(), other);
-    module.Export<HRESULT(WINAPI*)()>("DllUnregisterServer")();
+    EXPECT_EQ(RunBeside("sheetserver.exe", "/UnregServer"), 0);
     EXPECT_EQ(RegisteredClass(), other) << "another class's identifier is left alone";
     SetRegisteredClass(ours);
-    EXPECT_EQ(module.Export<HRESULT(WINAPI*)()>("DllRegisterServer")(), S_OK);
+    EXPECT_EQ(RunBeside("sheetserver.exe", "-regserver"), 0);
     EXPECT_EQ(RegisteredClass(), ours);
-}
-
-TEST(Program, AFetchFillsTheListFromTheWebThroughTheRegisteredServerAndLeavesNoFile) {
-    HttpServer server(8650);
-    ASSERT_TRUE(server.Listening());
-    server.Serve("/650.xlsx", {200, FixtureBytes("fixture.xlsx")});
-    const int filesBefore = TemporaryCsvFiles();
-    Program program;
-    HWND main = program.MainWindow();
-    ASSERT_NE(main, nullptr);
-    ::SendMessageA(ChildOfClass(main, "Button", 1), BM_CLICK, 0, 0); // returns after the fetch
-    HWND list = ChildOfClass(main, "SysListView32");
-    Rows rows;
-    for (int r = 0; r < ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); ++r)
-        rows.push_back(RemoteRowTexts(list, r, 5));
-    EXPECT_EQ(rows, kFixtureRows);
-    EXPECT_EQ(TemporaryCsvFiles(), filesBefore);
-    ::PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program.ExitCode(), 0);
+    // A local server, quoted, and no in-process entry beside it.
+    EXPECT_EQ(ServerEntry("LocalServer32"), "\"" + BesideTestProgram("sheetserver.exe") + "\"");
+    EXPECT_EQ(ServerEntry("InprocServer32"), "");
 }
 
 } // namespace

@@ -1,0 +1,46 @@
+#include "acquire/message_filter_win.h"
+
+#include "acquire/call_retry.h"
+
+namespace velmora {
+
+HRESULT CallMessageFilter::QueryInterface(REFIID iid, void** out) {
+    if (!out)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IMessageFilter) {
+        *out = static_cast<IMessageFilter*>(this);
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+DWORD CallMessageFilter::HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) {
+    return SERVERCALL_ISHANDLED;
+}
+
+DWORD CallMessageFilter::RetryRejectedCall(HTASK, DWORD elapsedMs, DWORD rejectType) {
+    const Rejection rejection =
+        rejectType == SERVERCALL_RETRYLATER ? Rejection::RetryLater : Rejection::Rejected;
+    return static_cast<DWORD>(RetryDelay(rejection, elapsedMs));
+}
+
+DWORD CallMessageFilter::MessagePending(HTASK, DWORD, DWORD) {
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE | PM_QS_PAINT))
+        ::DispatchMessageA(&message);
+    return PENDINGMSG_WAITNOPROCESS;
+}
+
+MessageFilterScope::MessageFilterScope()
+    : registered_(SUCCEEDED(::CoRegisterMessageFilter(&filter_, &previous_))) {}
+
+MessageFilterScope::~MessageFilterScope() {
+    if (!registered_)
+        return;
+    ::CoRegisterMessageFilter(previous_, nullptr);
+    if (previous_)
+        previous_->Release();
+}
+
+} // namespace velmora

@@ -1,0 +1,41 @@
+// The message filter of a fetch: while the program waits in a call to the spreadsheet
+// application, COM asks it whether to retry a rejected call and what to do with messages that
+// arrive meanwhile.
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+
+namespace velmora {
+
+class CallMessageFilter final : public IMessageFilter {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    // Not a server: incoming calls are taken as they come.
+    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override;
+    // By RetryDelay: "retry later" is retried for up to a minute, anything else given up.
+    DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD elapsedMs, DWORD rejectType) override;
+    // No handler may run while another waits for the server: input and posted messages stay in
+    // the queue, in their order, for after the fetch. Paint messages are handled, so that the
+    // window is drawn again where it was uncovered; painting runs no handler of the program.
+    DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override;
+};
+
+// The filter, registered for the thread while the object lives; the filter that was there
+// before comes back when it goes. Needs an apartment-threaded thread (CoInitialize).
+class MessageFilterScope {
+public:
+    MessageFilterScope();
+    ~MessageFilterScope();
+    MessageFilterScope(const MessageFilterScope&) = delete;
+    MessageFilterScope& operator=(const MessageFilterScope&) = delete;
+
+private:
+    CallMessageFilter filter_;
+    IMessageFilter* previous_ = nullptr;
+    bool registered_ = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,98 @@
+#include "sheetserver/registration_win.h"
+
+#include "sheetserver/dispatch_win.h"
+#include "sheetserver/guids_win.h"
+
+#include <olectl.h>
+#include <oleauto.h>
+
+#include <memory>
+#include <string>
+#include <type_traits>
+
+namespace sheetserver {
+namespace {
+
+struct KeyCloser {
+    void operator()(HKEY key) const { ::RegCloseKey(key); }
+};
+using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+
+const std::wstring kClassKey = std::wstring(L"CLSID\\") + kApplicationClassIdText;
+
+std::wstring ModulePath() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(ThisModule(), path, MAX_PATH);
+    return path;
+}
+
+bool SetValue(const std::wstring& keyPath, const wchar_t* name, const std::wstring& value) {
+    HKEY created = nullptr;
+    if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                          &created, nullptr) != ERROR_SUCCESS)
+        return false;
+    const Key key(created);
+    return ::RegSetValueExW(
+               key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+               static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+// The class that "Excel.Application" names now, or empty when it names none.
+std::wstring RegisteredClass() {
+    wchar_t value[64] = {};
+    LONG size = sizeof value;
+    if (::RegQueryValueW(HKEY_CLASSES_ROOT, (std::wstring(kProgId) + L"\\CLSID").c_str(), value,
+                         &size) != ERROR_SUCCESS)
+        return {};
+    return value;
+}
+
+bool IsOurs(const std::wstring& classId) {
+    return ::_wcsicmp(classId.c_str(), kApplicationClassIdText) == 0;
+}
+
+// The embedded type library, registered so that the dispatch interfaces marshal.
+bool RegisterLibrary(const std::wstring& path) {
+    ITypeLib* loaded = nullptr;
+    if (FAILED(::LoadTypeLibEx(path.c_str(), REGKIND_NONE, &loaded)))
+        return false;
+    const std::unique_ptr<ITypeLib, decltype([](ITypeLib* l) { l->Release(); })> library(loaded);
+    std::wstring writablePath = path; // RegisterTypeLib takes a non-const path
+    return SUCCEEDED(::RegisterTypeLib(library.get(), writablePath.data(), nullptr));
+}
+
+} // namespace
+
+HRESULT RegisterServer(ServerKind kind) {
+    const std::wstring current = RegisteredClass();
+    if (!current.empty() && !IsOurs(current))
+        return SELFREG_E_CLASS;
+    const std::wstring path = ModulePath();
+    if (!RegisterLibrary(path))
+        return SELFREG_E_TYPELIB;
+    const bool inProcess = kind == ServerKind::InProcess;
+    ::RegDeleteTreeW(HKEY_CLASSES_ROOT,
+                     (kClassKey + (inProcess ? L"\\LocalServer32" : L"\\InprocServer32")).c_str());
+    const std::wstring serverKey =
+        kClassKey + (inProcess ? L"\\InprocServer32" : L"\\LocalServer32");
+    const bool ok =
+        SetValue(kProgId, nullptr, L"Velmora sheet server") &&
+        SetValue(std::wstring(kProgId) + L"\\CLSID", nullptr, kApplicationClassIdText) &&
+        SetValue(kClassKey, nullptr, L"Velmora sheet server") &&
+        SetValue(kClassKey + L"\\ProgID", nullptr, kProgId) &&
+        (inProcess ? SetValue(serverKey, nullptr, path) &&
+                         SetValue(serverKey, L"ThreadingModel", L"Apartment")
+                   // Quoted: the program's folder may hold spaces ("Program Files").
+                   : SetValue(serverKey, nullptr, L"\"" + path + L"\""));
+    return ok ? S_OK : SELFREG_E_CLASS;
+}
+
+HRESULT UnregisterServer() {
+    if (IsOurs(RegisteredClass()))
+        ::RegDeleteTreeW(HKEY_CLASSES_ROOT, kProgId);
+    ::RegDeleteTreeW(HKEY_CLASSES_ROOT, kClassKey.c_str());
+    ::UnRegisterTypeLib(kLibraryId, 1, 0, LOCALE_NEUTRAL, SYS_WIN64);
+    return S_OK;
+}
+
+} // namespace sheetserver

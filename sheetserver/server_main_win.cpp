@@ -1,0 +1,124 @@
+// sheetserver.exe: the stand-in spreadsheet application as a local server, the form in which
+// users and the program's own tests meet it, like the real application, in a process of its own.
+//   sheetserver.exe /RegServer     registers it as "Excel.Application" (LocalServer32)
+//   sheetserver.exe /UnregServer   takes the registration away
+//   sheetserver.exe -Embedding     what COM starts: serves one client, then ends
+// Each process serves one Application (single use): a fetch gets a server of its own, which
+// ends with the fetch, so that nothing of one workbook, hostile or not, outlives it (not even
+// a download worker still waiting on a server that went silent).
+#include "sheetserver/class_factory_win.h"
+#include "sheetserver/dispatch_win.h"
+#include "sheetserver/guids_win.h"
+#include "sheetserver/registration_win.h"
+#include "sheetserver/test_switch_win.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <memory>
+#include <string>
+
+using namespace sheetserver;
+
+namespace {
+
+// Without a client's object within this time (a client that gave up while the process started),
+// the server ends.
+constexpr UINT kIdleMs = 60000;
+
+DWORD g_serverThread = 0;
+
+void EndServing() {
+    ::PostThreadMessageW(g_serverThread, WM_QUIT, 0, 0);
+}
+
+// Plays a busy spreadsheet application when the test switch asks for it: calls that come in
+// then are rejected, to be retried later.
+class BusyFilter final : public IMessageFilter {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IMessageFilter) {
+            *out = static_cast<IMessageFilter*>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override {
+        if (!PlayingBusy())
+            return SERVERCALL_ISHANDLED;
+        LogLine("rejects a call");
+        return SERVERCALL_RETRYLATER;
+    }
+    DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD, DWORD) override { return DWORD(-1); }
+    DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override {
+        return PENDINGMSG_WAITDEFPROCESS;
+    }
+};
+
+std::wstring BesideProgram(const wchar_t* fileName) {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring beside(path, length);
+    return beside.substr(0, beside.find_last_of(L"\\/") + 1) + fileName;
+}
+
+int Serve() {
+    LoadTestSwitch(BesideProgram(L"sheetserver.test"));
+    if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        return 1;
+    BusyFilter busy;
+    if (CurrentTestSwitch().busyMs)
+        ::CoRegisterMessageFilter(&busy, nullptr);
+    g_serverThread = ::GetCurrentThreadId();
+    WhenLastObjectGoes(EndServing);
+    DWORD cookie = 0;
+    int exitCode = 1;
+    if (SUCCEEDED(::CoRegisterClassObject(kApplicationClassId, &ApplicationFactory(),
+                                          CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie))) {
+        const UINT_PTR idle = ::SetTimer(nullptr, 0, kIdleMs, nullptr);
+        MSG message;
+        bool served = false;
+        while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+            served = served || LiveObjects() > 0;
+            if (message.message == WM_TIMER && message.wParam == idle && !served)
+                break;
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        ::KillTimer(nullptr, idle);
+        ::CoRevokeClassObject(cookie);
+        exitCode = 0;
+    }
+    if (CurrentTestSwitch().busyMs)
+        ::CoRegisterMessageFilter(nullptr, nullptr);
+    ::CoUninitialize();
+    LogLine("ends");
+    return exitCode;
+}
+
+bool Is(const wchar_t* argument, const wchar_t* option) {
+    return (argument[0] == L'/' || argument[0] == L'-') && ::_wcsicmp(argument + 1, option) == 0;
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    int count = 0;
+    const std::unique_ptr<LPWSTR[], decltype(&::LocalFree)> arguments(
+        ::CommandLineToArgvW(::GetCommandLineW(), &count), &::LocalFree);
+    if (!arguments || count < 2)
+        return 2; // started by hand: there is nothing to show
+    const wchar_t* option = arguments[1];
+    if (Is(option, L"RegServer"))
+        return SUCCEEDED(RegisterServer(ServerKind::Local)) ? 0 : 1;
+    if (Is(option, L"UnregServer"))
+        return SUCCEEDED(UnregisterServer()) ? 0 : 1;
+    if (Is(option, L"Embedding") || Is(option, L"Automation"))
+        return Serve();
+    return 2;
+}

@@ -1,0 +1,176 @@
+#include "sheetserver/test_switch_win.h"
+
+#include "sheetserver/text_win.h"
+
+#include <oleauto.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace sheetserver {
+namespace {
+
+TestSwitch& Switch() {
+    static TestSwitch loaded;
+    return loaded;
+}
+
+// When the server stops playing busy (GetTickCount64 time).
+ULONGLONG& BusyUntil() {
+    static ULONGLONG until = 0;
+    return until;
+}
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+};
+using FileHandle = std::unique_ptr<void, HandleCloser>;
+
+FileHandle OpenFile(const std::wstring& path, DWORD access, DWORD disposition) {
+    HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return FileHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+void Apply(TestSwitch& settings, const std::string& key, const std::string& value) {
+    const auto number = [&] {
+        return static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
+    };
+    if (key == "log") {
+        settings.callLog = FromUtf8(value);
+    } else if (key == "slow-open-ms") {
+        settings.slowOpenMs = number();
+    } else if (key == "busy-ms") {
+        settings.busyMs = number();
+    } else if (key == "die-in") {
+        settings.dieInOpen = value == "Open";
+        settings.dieInSaveAs = value == "SaveAs";
+    } else if (key == "timeouts") {
+        DownloadLimits limits;
+        char* next = nullptr;
+        limits.connectMs = static_cast<DWORD>(std::strtoul(value.c_str(), &next, 10));
+        limits.silenceMs = static_cast<DWORD>(std::strtoul(next + (*next == ','), &next, 10));
+        limits.totalMs = static_cast<DWORD>(std::strtoul(next + (*next == ','), &next, 10));
+        settings.limits = limits;
+    }
+}
+
+// A value as the log shows it: texts quoted, with line breaks escaped.
+std::string Describe(const VARIANT& value) {
+    const VARIANT& plain = value.vt == (VT_BYREF | VT_VARIANT) ? *value.pvarVal : value;
+    if (plain.vt == VT_BOOL)
+        return plain.boolVal ? "true" : "false";
+    VARIANT text;
+    ::VariantInit(&text);
+    if (FAILED(::VariantChangeType(&text, const_cast<VARIANT*>(&plain), 0, VT_BSTR)))
+        return "?";
+    std::string shown = ToUtf8({text.bstrVal, ::SysStringLen(text.bstrVal)});
+    ::VariantClear(&text);
+    if ((plain.vt & VT_TYPEMASK) != VT_BSTR)
+        return shown;
+    std::string quoted = "\"";
+    for (char c : shown)
+        quoted += c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '"' ? "\\\"" : std::string(1, c);
+    return quoted + "\"";
+}
+
+std::string Name(ITypeInfo* type, MEMBERID id) {
+    BSTR name = nullptr;
+    if (!type || FAILED(type->GetDocumentation(id, &name, nullptr, nullptr, nullptr)))
+        return "?";
+    std::string text = ToUtf8({name, ::SysStringLen(name)});
+    ::SysFreeString(name);
+    return text;
+}
+
+const char* Kind(WORD flags) {
+    return flags & DISPATCH_PROPERTYPUT      ? "put"
+           : flags & DISPATCH_PROPERTYPUTREF ? "putref"
+           : flags & DISPATCH_METHOD         ? "method"
+                                             : "get";
+}
+
+[[noreturn]] void Die(const char* where) {
+    LogLine(std::string("dies in ") + where);
+    ::ExitProcess(3);
+}
+
+} // namespace
+
+const TestSwitch& CurrentTestSwitch() {
+    return Switch();
+}
+
+void LoadTestSwitch(const std::wstring& path) {
+    FileHandle file = OpenFile(path, GENERIC_READ, OPEN_EXISTING);
+    if (!file)
+        return;
+    char buffer[4096];
+    DWORD read = 0;
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr))
+        return;
+    std::string text(buffer, read);
+    TestSwitch& settings = Switch();
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (const std::size_t equals = line.find('='); equals != std::string::npos)
+            Apply(settings, line.substr(0, equals), line.substr(equals + 1));
+        start = end + 1;
+    }
+    if (settings.limits)
+        CurrentDownloadLimits() = *settings.limits;
+    LogLine("started " + std::to_string(::GetCurrentProcessId()));
+}
+
+void LogLine(const std::string& line) {
+    if (Switch().callLog.empty())
+        return;
+    FileHandle log = OpenFile(Switch().callLog, FILE_APPEND_DATA, OPEN_ALWAYS);
+    const std::string text = line + "\n";
+    DWORD written = 0;
+    if (log)
+        ::WriteFile(log.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void LogCall(ITypeInfo* type, DISPID id, WORD flags, const DISPPARAMS& params) {
+    if (Switch().callLog.empty())
+        return;
+    std::string line = Name(type, MEMBERID_NIL) + " " + Kind(flags) + " " + Name(type, id) + "(";
+    // Positional arguments are stored last first; a put's value is the one named argument.
+    for (UINT i = params.cArgs; i-- > 0;)
+        line += Describe(params.rgvarg[i]) + (i > 0 ? ", " : "");
+    LogLine(line + ")");
+}
+
+void LogObjectEnd(ITypeInfo* type) {
+    if (!Switch().callLog.empty())
+        LogLine(Name(type, MEMBERID_NIL) + " ends");
+}
+
+void BeforeOpen() {
+    if (Switch().dieInOpen)
+        Die("Open");
+    if (Switch().slowOpenMs)
+        ::Sleep(Switch().slowOpenMs);
+}
+
+void AfterOpen() {
+    if (Switch().busyMs)
+        BusyUntil() = ::GetTickCount64() + Switch().busyMs;
+}
+
+void AfterSavedPiece() {
+    if (Switch().dieInSaveAs)
+        Die("SaveAs");
+}
+
+bool PlayingBusy() {
+    return ::GetTickCount64() < BusyUntil();
+}
+
+} // namespace sheetserver
