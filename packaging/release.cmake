@@ -3,25 +3,22 @@
 
 set(VELMORA_VENDOR "Quessel")
 
-# Version information of one shipped target, from packaging/version.rc.in.
-function(velmora_version_info target type description)
-    set(VELMORA_VERSION_TYPE ${type})
+# Version information of one shipped program, from packaging/version.rc.in.
+function(velmora_version_info target name description)
+    set(VELMORA_VERSION_TYPE VFT_APP)
     set(VELMORA_VERSION_DESCRIPTION "${description}")
-    set(VELMORA_VERSION_NAME ${target})
-    if(type STREQUAL "VFT_DLL")
-        set(VELMORA_VERSION_FILE ${target}.dll)
-    else()
-        set(VELMORA_VERSION_FILE ${target}.exe)
-    endif()
+    set(VELMORA_VERSION_NAME ${name})
+    set(VELMORA_VERSION_FILE ${name}.exe)
     set(rc ${CMAKE_BINARY_DIR}/version/${target}_version.rc)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/version.rc.in ${rc} @ONLY)
     target_sources(${target} PRIVATE ${rc})
 endfunction()
 
-velmora_version_info(velmora VFT_APP "Velmora game catalogue viewer")
-velmora_version_info(sheetserver VFT_DLL "Velmora stand-in spreadsheet automation server")
+velmora_version_info(velmora velmora "Velmora game catalogue viewer")
+velmora_version_info(sheetserver_exe sheetserver "Velmora stand-in spreadsheet automation server")
 
-install(TARGETS velmora sheetserver RUNTIME DESTINATION .)
+# The stand-in ships as the local server; sheetserver.dll is for in-process tests only.
+install(TARGETS velmora sheetserver_exe RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.txt DESTINATION .)
 
 set(CPACK_PACKAGE_NAME Velmora)

@@ -71,13 +71,13 @@ echo "A fresh prefix: install, fetch, uninstall"
 classes "$work/classes-before.reg"
 velmora_wine "$(winepath -w "$setup")" /S >/dev/null 2>&1
 check "the installer ran silently and put the files in Program Files\\Velmora" \
-    test -f "$installed/velmora.exe" -a -f "$installed/sheetserver.dll" -a -f "$installed/README.txt" -a -f "$installed/uninstall.exe"
+    test -f "$installed/velmora.exe" -a -f "$installed/sheetserver.exe" -a -f "$installed/README.txt" -a -f "$installed/uninstall.exe"
 check "the Start-menu shortcut is there" test -f "$shortcut"
 check "Programs and Features has the version" test "$(reg_value "$uninstall_key" DisplayVersion)" = "$version"
 check "... the publisher" test "$(reg_value "$uninstall_key" Publisher)" = "Quessel"
 check "... and the uninstaller" test "$(reg_value "$uninstall_key" UninstallString)" = '"C:\Program Files\Velmora\uninstall.exe"'
 check "Excel.Application is our stand-in" test "$(progid_class)" = "$our_class"
-check "... served from the installed DLL" test "$(reg_value "HKLM\\Software\\Classes\\CLSID\\$our_class\\InprocServer32")" = 'C:\Program Files\Velmora\sheetserver.dll'
+check "... served by the installed program, out of process" test "$(reg_value "HKLM\\Software\\Classes\\CLSID\\$our_class\\LocalServer32")" = '"C:\Program Files\Velmora\sheetserver.exe"'
 check "the installer recorded that it registered it" test "$(reg_value "$uninstall_key" VelmoraRegisteredServer)" = 0x1
 
 scripts/make-workbooks sample "$work/www/650.xlsx" >/dev/null
@@ -116,7 +116,7 @@ other_dir="$drive_c/Apps/VelmoraTest"
 velmora_wine "$(winepath -w "$setup")" /S '/D=C:\Apps\VelmoraTest' >/dev/null 2>&1
 check "the installer took the folder given with /D=" test -f "$other_dir/velmora.exe"
 check "Excel.Application still names the other class" test "$(progid_class)" = "$other"
-check "our class is not registered" test -z "$(reg_value "HKLM\\Software\\Classes\\CLSID\\$our_class\\InprocServer32")"
+check "our class is not registered" test -z "$(reg_value "HKLM\\Software\\Classes\\CLSID\\$our_class\\LocalServer32")"
 check "the installer recorded that it registered nothing" test -z "$(reg_value "$uninstall_key" VelmoraRegisteredServer)"
 check "the silent uninstaller removed the folder" uninstall "$other_dir"
 classes "$work/classes-after.reg"
@@ -134,7 +134,7 @@ git ls-files -z | xargs -0 cp --parents -t "$again/src"
     cmake --build ../out --target package -j2
 ) >"$again.log" 2>&1 || { tail -n 40 "$again.log"; exit 1; }
 staged() { echo "$1/_CPack_Packages/win64/ZIP/Velmora-$version-win64"; }
-for f in "$(staged build/windows)/velmora.exe" "$(staged build/windows)/sheetserver.dll" "$zip" "$setup"; do
+for f in "$(staged build/windows)/velmora.exe" "$(staged build/windows)/sheetserver.exe" "$zip" "$setup"; do
     other_copy="$again/out/${f#build/windows/}"
     sha256sum "$f" "$other_copy" | sed 's/^/  /'
     check "$(basename "$f") is the same in both builds" cmp "$f" "$other_copy"
