@@ -1,5 +1,8 @@
 #include "acquire/automation_win.h"
 
+#include "kit/com_values_win.h"
+#include "kit/wide_text_win.h"
+
 #include <windows.h>
 #include <ole2.h>
 #include <oleauto.h>
@@ -14,29 +17,8 @@ using Microsoft::WRL::ComPtr;
 namespace velmora {
 namespace {
 
-std::wstring ToWide(std::string_view text) {
-    if (text.empty())
-        return {};
-    const int length =
-        ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                          length);
-    return wide;
-}
-
-// A VARIANT, cleared when it goes.
-class Variant {
-public:
-    Variant() { ::VariantInit(&value_); }
-    ~Variant() { ::VariantClear(&value_); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-    VARIANT* Get() { return &value_; }
-
-private:
-    VARIANT value_;
-};
+using kit::ToWide;
+using kit::Variant;
 
 // Sets `target` (an empty VARIANT) to the argument as automation passes it.
 void ToVariant(const AutomationValue& value, VARIANT& target) {
@@ -101,12 +83,10 @@ public:
 private:
     // A coclass's type information stands for its default interface.
     static ComPtr<ITypeInfo> InterfaceOf(ComPtr<ITypeInfo> info) {
-        TYPEATTR* attributes = nullptr;
-        if (FAILED(info->GetTypeAttr(&attributes)))
+        kit::TypeAttr attributes(*info.Get());
+        if (FAILED(info->GetTypeAttr(attributes.Put())))
             return nullptr;
-        const TYPEKIND kind = attributes->typekind;
-        info->ReleaseTypeAttr(attributes);
-        if (kind != TKIND_COCLASS)
+        if (attributes->typekind != TKIND_COCLASS)
             return info;
         HREFTYPE reference = 0;
         ComPtr<ITypeInfo> face;
@@ -117,16 +97,18 @@ private:
     }
 
     std::optional<MemberKind> Describe(WORD kind) const {
-        TYPEATTR* attributes = nullptr;
-        if (FAILED(info_->GetTypeAttr(&attributes)))
-            return std::nullopt;
-        const WORD functions = attributes->cFuncs, variables = attributes->cVars;
-        info_->ReleaseTypeAttr(attributes);
+        WORD functions = 0, variables = 0;
+        {
+            kit::TypeAttr attributes(*info_.Get());
+            if (FAILED(info_->GetTypeAttr(attributes.Put())))
+                return std::nullopt;
+            functions = attributes->cFuncs;
+            variables = attributes->cVars;
+        }
         for (WORD i = 0; i < functions; ++i) {
-            FUNCDESC* function = nullptr;
-            if (FAILED(info_->GetFuncDesc(i, &function)))
+            kit::FuncDesc function(*info_.Get());
+            if (FAILED(info_->GetFuncDesc(i, function.Put())))
                 continue;
-            std::optional<MemberKind> found;
             if (function->memid == id_ && function->invkind == kind) {
                 MemberKind described{
                     kind, {}, function->cParamsOpt == -1 ? short(-1) : function->cParams};
@@ -138,17 +120,13 @@ private:
                                                        ? VARTYPE(type.vt & ~VT_BYREF)
                                                        : VARTYPE(VT_EMPTY));
                 }
-                found = described;
+                return described;
             }
-            info_->ReleaseFuncDesc(function);
-            if (found)
-                return found;
         }
         for (WORD i = 0; i < variables; ++i) {
-            VARDESC* variable = nullptr;
-            if (FAILED(info_->GetVarDesc(i, &variable)))
+            kit::VarDesc variable(*info_.Get());
+            if (FAILED(info_->GetVarDesc(i, variable.Put())))
                 continue;
-            std::optional<MemberKind> found;
             if (variable->memid == id_) {
                 const VARTYPE type = variable->elemdescVar.tdesc.vt;
                 const bool reference = type == VT_DISPATCH || type == VT_UNKNOWN ||
@@ -157,11 +135,8 @@ private:
                                       : reference                  ? DISPATCH_PROPERTYPUTREF
                                                                    : DISPATCH_PROPERTYPUT;
                 if (kind == accepted)
-                    found = MemberKind{kind, {}, short(kind == DISPATCH_PROPERTYGET ? 0 : 1)};
+                    return MemberKind{kind, {}, short(kind == DISPATCH_PROPERTYGET ? 0 : 1)};
             }
-            info_->ReleaseVarDesc(variable);
-            if (found)
-                return found;
         }
         return std::nullopt;
     }

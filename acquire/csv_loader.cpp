@@ -30,7 +30,7 @@ void LoadCsvRows(const CsvLoadPorts& ports, const std::string& path, std::int32_
 
     ports.progress.ShowProgressWindow();
     // Its destruction is asked for on every way out, so no window stays up after a failure.
-    const ScopeExit destroyProgress([&] { ports.progress.DestroyProgressWindow(); });
+    const kit::ScopeExit destroyProgress([&] { ports.progress.DestroyProgressWindow(); });
     ports.progress.SetProgressMaximum(fileSize);
     std::int32_t bytesLoaded = 0;
     const std::string missing(kMissingField);

@@ -1,6 +1,8 @@
 #include "acquire/csv_text.h"
 
-#include "acquire/byte_scan.h"
+#include "kit/code_page_936.h"
+
+#include "kit/byte_scan.h"
 
 #include <charconv>
 #include <cmath>
@@ -37,8 +39,8 @@ void SplitAtSeparator(std::string_view text, std::string_view separator,
     const char* p = begin;
     while (p < end) {
         if (end - p >= 8) { // eight bytes at a time while they hold no separator nor pair
-            const std::uint64_t word = LoadWord(p);
-            if (!HasHighByte(word) && !HasByte(word, static_cast<unsigned char>(first))) {
+            const std::uint64_t word = kit::LoadWord(p);
+            if (!kit::HasHighByte(word) && !kit::HasByte(word, static_cast<unsigned char>(first))) {
                 p += 8;
                 continue;
             }
@@ -50,9 +52,8 @@ void SplitAtSeparator(std::string_view text, std::string_view separator,
             p += m;
             fieldStart = p;
         } else {
-            // A separator never starts on the second byte of a two-byte character: a byte of
-            // 0x80 or above steps over the byte after it. Branch-free, for mixed texts.
-            p += 1 + (c >> 7);
+            // A separator never starts on the second byte of a two-byte character.
+            p += kit::CharacterLength(c);
         }
     }
     if (fieldStart < end)

@@ -109,7 +109,7 @@ void ImportWorkbook(const FetchPorts& ports, ListPort& list, std::string_view ur
                    !application.Empty()) {
             const std::string csvPath = MakeTempCsvPath(ports.files, ports.drawNumber);
             // The file goes on every way out, also when loading it fails half-way.
-            const ScopeExit removeCsv([&] {
+            const kit::ScopeExit removeCsv([&] {
                 if (!csvPath.empty())
                     ports.files.RemoveFile(csvPath);
             });

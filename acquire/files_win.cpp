@@ -1,17 +1,16 @@
 #include "acquire/files_win.h"
 
+#include "kit/handles_win.h"
+
 #include <windows.h>
 
 namespace velmora {
 namespace {
 
-// An open file handle, closed when the object goes.
+// An open file, closed when the object goes.
 class Win32File final : public ReadableFile {
 public:
-    explicit Win32File(HANDLE handle) : handle_(handle) {}
-    ~Win32File() override { ::CloseHandle(handle_); }
-    Win32File(const Win32File&) = delete;
-    Win32File& operator=(const Win32File&) = delete;
+    explicit Win32File(kit::UniqueFile file) : file_(std::move(file)), handle_(file_.Get()) {}
 
     std::int64_t Read(char* buffer, std::int32_t size) override {
         DWORD got = 0;
@@ -43,6 +42,7 @@ public:
     }
 
 private:
+    kit::UniqueFile file_;
     HANDLE handle_;
 };
 
@@ -50,19 +50,19 @@ private:
 
 std::int32_t Win32Files::FileSize(const std::string& path) {
     WIN32_FIND_DATAA data{};
-    HANDLE find = ::FindFirstFileA(path.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
+    const kit::UniqueFind find(::FindFirstFileA(path.c_str(), &data));
+    if (!find)
         return -1;
-    ::FindClose(find);
     return static_cast<std::int32_t>(data.nFileSizeLow);
 }
 
 std::unique_ptr<ReadableFile> Win32Files::OpenForReading(const std::string& path) {
-    HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    kit::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return nullptr;
-    return std::make_unique<Win32File>(handle);
+    return std::make_unique<Win32File>(std::move(file));
 }
 
 bool Win32Files::FileExists(const std::string& path) {

@@ -1,6 +1,8 @@
 #include "acquire/text_file_reader.h"
 
-#include "acquire/byte_scan.h"
+#include "kit/code_page_936.h"
+
+#include "kit/byte_scan.h"
 
 namespace velmora {
 namespace {
@@ -14,8 +16,8 @@ enum ByteClass : unsigned char { kPlain, kLead, kLineEnd, kTextEnd };
 
 constexpr auto kByteClasses = [] {
     std::array<unsigned char, 256> classes{};
-    for (int b = 0x80; b < 256; ++b)
-        classes[b] = kLead;
+    for (int b = 0; b < 256; ++b)
+        classes[b] = kit::IsLeadByte(static_cast<unsigned char>(b)) ? kLead : kPlain;
     classes[kLineFeed] = kLineEnd;
     classes[0x00] = kTextEnd;
     classes[kEndOfText] = kTextEnd;
@@ -107,9 +109,9 @@ void TextFileReader::ReadLine(std::string& line) {
         while (!stop && p < end) {
             const char* const run = p;
             while (end - p >= 8) { // eight plain bytes at a time
-                const std::uint64_t word = LoadWord(p);
-                if (HasHighByte(word) || HasZeroByte(word) || HasByte(word, kLineFeed) ||
-                    HasByte(word, kEndOfText))
+                const std::uint64_t word = kit::LoadWord(p);
+                if (kit::HasHighByte(word) || kit::HasZeroByte(word) ||
+                    kit::HasByte(word, kLineFeed) || kit::HasByte(word, kEndOfText))
                     break;
                 p += 8;
             }

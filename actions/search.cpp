@@ -1,5 +1,7 @@
 #include "actions/search.h"
 
+#include "kit/code_page_936.h"
+
 #include "app/desktop_port.h"
 #include "ui/game_list_columns.h"
 #include "ui/list_port.h"
@@ -17,7 +19,7 @@ bool ContainsText(std::string_view text, std::string_view searched) {
     for (std::size_t i = 0; i + m <= n;) {
         if (text[i] == first && std::memcmp(text.data() + i, searched.data(), m) == 0)
             return true;
-        i += static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
+        i += kit::CharacterLength(static_cast<unsigned char>(text[i]));
     }
     return false;
 }

@@ -1,78 +1,26 @@
 #include "app/desktop_win.h"
 
 #include "app/message_box_win.h"
+#include "kit/handles_win.h"
+#include "kit/wide_text_win.h"
 
 #include <shellapi.h>
 
 #include <cstring>
 
 namespace velmora {
-namespace {
-
-// The clipboard, open for the life of the object.
-class ClipboardScope {
-public:
-    ClipboardScope() : open_(::OpenClipboard(nullptr) != FALSE) {}
-    ~ClipboardScope() {
-        if (open_)
-            ::CloseClipboard();
-    }
-    ClipboardScope(const ClipboardScope&) = delete;
-    ClipboardScope& operator=(const ClipboardScope&) = delete;
-    bool Open() const { return open_; }
-
-private:
-    bool open_;
-};
-
-// A global memory block, freed unless handed over.
-class GlobalBlock {
-public:
-    explicit GlobalBlock(SIZE_T size)
-        : block_(::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size)) {}
-    ~GlobalBlock() {
-        if (block_)
-            ::GlobalFree(block_);
-    }
-    GlobalBlock(const GlobalBlock&) = delete;
-    GlobalBlock& operator=(const GlobalBlock&) = delete;
-    HGLOBAL Get() const { return block_; }
-    void Release() { block_ = nullptr; } // the clipboard owns it now
-
-private:
-    HGLOBAL block_;
-};
-
-// A popup menu, destroyed when the object goes.
-class PopupMenu {
-public:
-    PopupMenu() : menu_(::CreatePopupMenu()) {}
-    ~PopupMenu() {
-        if (menu_)
-            ::DestroyMenu(menu_);
-    }
-    PopupMenu(const PopupMenu&) = delete;
-    PopupMenu& operator=(const PopupMenu&) = delete;
-    HMENU Get() const { return menu_; }
-
-private:
-    HMENU menu_;
-};
-
-} // namespace
-
 void Win32Desktop::ShowMessageBox(std::string_view text, std::uint32_t style,
                                   std::string_view title) {
     velmora::ShowMessageBox(text, style, title, nullptr);
 }
 
 bool Win32Desktop::CopyToClipboard(const std::string& text) {
-    ClipboardScope clipboard;
+    kit::ClipboardScope clipboard;
     if (!clipboard.Open())
         return false; // another program holds it: its contents stay
     ::EmptyClipboard();
-    GlobalBlock block(text.size() + 1);
-    if (!block.Get())
+    kit::UniqueGlobal block(::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1));
+    if (!block)
         return false;
     void* bytes = ::GlobalLock(block.Get());
     if (!bytes)
@@ -81,7 +29,7 @@ bool Win32Desktop::CopyToClipboard(const std::string& text) {
     ::GlobalUnlock(block.Get());
     if (!::SetClipboardData(CF_TEXT, block.Get()))
         return false;
-    block.Release();
+    block.Release(); // the clipboard owns it now
     return true;
 }
 
@@ -97,8 +45,8 @@ void Win32Desktop::PopUpMenu(Role role) {
         const ComponentRecord& menu = components[component];
         if (menu.role != role || menu.kind != ComponentKind::Menu)
             continue;
-        PopupMenu popup; // built afresh for every popup
-        if (!popup.Get())
+        kit::UniqueMenu popup(::CreatePopupMenu()); // built afresh for every popup
+        if (!popup)
             return;
         for (std::size_t item = 0; item < menu.items.size(); ++item) {
             const std::string caption(menu.items[item].caption);
@@ -115,10 +63,7 @@ void Win32Desktop::PopUpMenu(Role role) {
 }
 
 std::string Win32TextBox::Text() const {
-    const int length = ::GetWindowTextLengthA(hwnd_);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    text.resize(static_cast<std::size_t>(::GetWindowTextA(hwnd_, text.data(), length + 1)));
-    return text;
+    return kit::WindowText(hwnd_);
 }
 
 } // namespace velmora

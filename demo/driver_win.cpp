@@ -10,6 +10,7 @@
 //   velmora_driver key NAME         sends a key (esc) to the main window
 //   velmora_driver hold SECONDS     keeps Wine's desktop alive for a test run, then ends
 //   velmora_driver hold-clipboard MS  holds the clipboard open, as a busy program would
+#include "kit/wide_text_win.h"
 #include "demo/real_input_win.h"
 #include "demo/remote_list_win.h"
 
@@ -138,15 +139,7 @@ int Fetch(const char* shot) {
 
 // UTF-8 bytes as text of the ANSI code page.
 std::string FromUtf8(const std::string& utf8) {
-    std::wstring wide(utf8.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                              static_cast<int>(wide.size()))));
-    std::string ansi(wide.size() * 2, '\0');
-    ansi.resize(static_cast<std::size_t>(
-        ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(),
-                              static_cast<int>(ansi.size()), nullptr, nullptr)));
-    return ansi;
+    return kit::ToNarrow(kit::ToWide(utf8, CP_UTF8), CP_ACP);
 }
 
 int Search() {

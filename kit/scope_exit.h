@@ -3,7 +3,7 @@
 
 #include <utility>
 
-namespace velmora {
+namespace kit {
 
 template <typename Routine> class ScopeExit {
 public:
@@ -16,4 +16,4 @@ private:
     Routine routine_;
 };
 
-} // namespace velmora
+} // namespace kit

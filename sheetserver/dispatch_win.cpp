@@ -1,5 +1,7 @@
 #include "sheetserver/dispatch_win.h"
 
+#include "kit/com_values_win.h"
+
 #include "sheetserver/guids_win.h"
 #include "sheetserver/test_switch_win.h"
 
@@ -12,15 +14,6 @@ namespace {
 
 LONG g_liveObjects = 0;
 void (*g_lastObjectGone)() = nullptr;
-
-// A VARIANT, cleared when it goes.
-struct Variant {
-    VARIANT value;
-    Variant() { ::VariantInit(&value); }
-    ~Variant() { ::VariantClear(&value); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-};
 
 // The type library embedded in this module, loaded once.
 ITypeLib* Library() {
@@ -59,26 +52,26 @@ HMODULE ThisModule() {
 }
 
 bool Arguments::Text(UINT i, std::wstring& out) const {
-    Variant text;
-    if (FAILED(::VariantChangeType(&text.value, const_cast<VARIANT*>(&At(i)), 0, VT_BSTR)))
+    kit::Variant text;
+    if (FAILED(::VariantChangeType(text.Get(), const_cast<VARIANT*>(&At(i)), 0, VT_BSTR)))
         return false;
-    out.assign(text.value.bstrVal, ::SysStringLen(text.value.bstrVal));
+    out.assign(text->bstrVal, ::SysStringLen(text->bstrVal));
     return true;
 }
 
 bool Arguments::Integer(UINT i, LONG& out) const {
-    Variant number;
-    if (FAILED(::VariantChangeType(&number.value, const_cast<VARIANT*>(&At(i)), 0, VT_I4)))
+    kit::Variant number;
+    if (FAILED(::VariantChangeType(number.Get(), const_cast<VARIANT*>(&At(i)), 0, VT_I4)))
         return false;
-    out = number.value.lVal;
+    out = number->lVal;
     return true;
 }
 
 bool ToBoolean(const VARIANT& value, bool& out) {
-    Variant flag;
-    if (FAILED(::VariantChangeType(&flag.value, const_cast<VARIANT*>(&value), 0, VT_BOOL)))
+    kit::Variant flag;
+    if (FAILED(::VariantChangeType(flag.Get(), const_cast<VARIANT*>(&value), 0, VT_BOOL)))
         return false;
-    out = flag.value.boolVal != VARIANT_FALSE;
+    out = flag->boolVal != VARIANT_FALSE;
     return true;
 }
 

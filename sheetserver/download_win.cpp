@@ -4,6 +4,7 @@
 // a reference to this module until it has returned, so a late worker never runs unloaded code.
 #include "sheetserver/download_win.h"
 
+#include "kit/handles_win.h"
 #include "sheetserver/dispatch_win.h"
 
 #include <wininet.h>
@@ -15,6 +16,8 @@
 
 namespace sheetserver {
 namespace {
+
+using UniqueInternet = kit::UniqueAny<kit::ClosedBy<HINTERNET, ::InternetCloseHandle>>;
 
 class Transfer {
 public:
@@ -52,24 +55,18 @@ private:
 
     // Keeps a new handle for closing, in place of the one before it, unless the caller has
     // given up already.
-    bool Adopt(HINTERNET handle, HINTERNET& slot) {
+    bool Adopt(HINTERNET handle, UniqueInternet& slot) {
+        UniqueInternet adopted(handle);
         std::lock_guard guard(lock_);
-        if (abandoned_) {
-            ::InternetCloseHandle(handle);
-            return false;
-        }
-        if (slot)
-            ::InternetCloseHandle(slot);
-        slot = handle;
+        if (abandoned_)
+            return false; // closed on the way out
+        slot = std::move(adopted);
         return true;
     }
 
     void CloseLocked() {
-        if (request_)
-            ::InternetCloseHandle(request_);
-        if (internet_)
-            ::InternetCloseHandle(internet_);
-        request_ = internet_ = nullptr;
+        request_.Reset();
+        internet_.Reset();
     }
 
     bool Fail(const std::wstring& error) {
@@ -83,7 +80,7 @@ private:
     const std::wstring url_;
     const DownloadLimits limits_;
     std::mutex lock_;
-    HINTERNET internet_ = nullptr, request_ = nullptr;
+    UniqueInternet internet_, request_;
     bool abandoned_ = false;
     std::atomic<bool> connected_{false};
     std::atomic<ULONGLONG> progressAt_{::GetTickCount64()};
@@ -158,7 +155,7 @@ bool Transfer::ReadBody() {
     wchar_t lengthText[32] = {};
     DWORD size = sizeof lengthText;
     std::uint64_t expected = UINT64_MAX; // unknown
-    if (::HttpQueryInfoW(request_, HTTP_QUERY_CONTENT_LENGTH, lengthText, &size, nullptr)) {
+    if (::HttpQueryInfoW(request_.Get(), HTTP_QUERY_CONTENT_LENGTH, lengthText, &size, nullptr)) {
         expected = std::wcstoull(lengthText, nullptr, 10);
         if (expected > limits_.maxBytes)
             return Fail(L"The workbook is larger than the download limit.");
@@ -168,8 +165,8 @@ bool Transfer::ReadBody() {
     const std::unique_ptr<char[]> buffer(new char[kChunk]);
     for (;;) {
         DWORD available = 0, read = 0;
-        if (!::InternetQueryDataAvailable(request_, &available, 0, 0) ||
-            !::InternetReadFile(request_, buffer.get(),
+        if (!::InternetQueryDataAvailable(request_.Get(), &available, 0, 0) ||
+            !::InternetReadFile(request_.Get(), buffer.get(),
                                 std::min<DWORD>(std::max<DWORD>(available, 1), kChunk), &read))
             return Fail(L"The download broke off (error " + std::to_wstring(::GetLastError()) +
                         L").");
@@ -211,19 +208,19 @@ DownloadLimits& CurrentDownloadLimits() {
 bool Download(const std::wstring& url, const DownloadLimits& limits, std::string& body,
               std::wstring& error) {
     auto transfer = std::make_shared<Transfer>(url, limits);
-    HMODULE pinned = nullptr; // the worker's reference, released as it exits
+    kit::UniqueModule pinned; // the worker's reference, released as it exits
     ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&Worker),
-                         &pinned);
-    auto* parameter = new std::shared_ptr<Transfer>(transfer);
-    HANDLE thread = ::CreateThread(nullptr, 0, Worker, parameter, 0, nullptr);
+                         pinned.Put());
+    auto parameter = std::make_unique<std::shared_ptr<Transfer>>(transfer);
+    const kit::UniqueHandle thread(::CreateThread(nullptr, 0, Worker, parameter.get(), 0, nullptr));
     if (!thread) {
-        delete parameter;
-        ::FreeLibrary(pinned);
         error = L"No worker thread could be started.";
         return false;
     }
+    parameter.release(); // the worker's now, with the module reference
+    pinned.Release();
     const ULONGLONG start = ::GetTickCount64();
-    while (::WaitForSingleObject(thread, 20) == WAIT_TIMEOUT) {
+    while (::WaitForSingleObject(thread.Get(), 20) == WAIT_TIMEOUT) {
         const ULONGLONG now = ::GetTickCount64();
         const wchar_t* late =
             !transfer->Connected() && now - start > limits.connectMs ? L"The connection timed out."
@@ -233,12 +230,10 @@ bool Download(const std::wstring& url, const DownloadLimits& limits, std::string
                                            : nullptr;
         if (late) {
             transfer->Abandon();
-            ::CloseHandle(thread);
             error = late;
             return false;
         }
     }
-    ::CloseHandle(thread);
     if (!transfer->Succeeded()) {
         error = transfer->Error();
         return false;

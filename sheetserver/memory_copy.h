@@ -2,7 +2,11 @@
 // the Windows build links in place of the C library's (memory_copy_win.cpp says why).
 #pragma once
 
-#include <emmintrin.h>
+#include "kit/portable.h"
+
+#if !KIT_SSE2
+#error "the copy needs SSE2, which every x64 processor has"
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -19,13 +23,11 @@ inline void Store(unsigned char* p, Block v) {
 }
 
 template <typename Word> inline Word LoadWord(const unsigned char* p) {
-    Word w;
-    __builtin_memcpy(&w, p, sizeof w); // a fixed size: the compiler emits one load
-    return w;
+    return kit::LoadUnaligned<Word>(p);
 }
 
 template <typename Word> inline void StoreWord(unsigned char* p, Word w) {
-    __builtin_memcpy(p, &w, sizeof w);
+    kit::StoreUnaligned(p, w);
 }
 
 // Every byte is loaded before any is stored, so the blocks may overlap.
@@ -52,8 +54,8 @@ inline void CopySmall(unsigned char* d, const unsigned char* s, std::size_t n) {
 
 // More than 32 bytes. The first and last 16 are loaded at the start and stored at the end; the
 // blocks between go in the direction that never overwrites a source byte before it is read.
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) inline void
-CopyLarge(unsigned char* d, const unsigned char* s, std::size_t n) {
+KIT_NO_LOOP_TO_LIBRARY_CALL inline void CopyLarge(unsigned char* d, const unsigned char* s,
+                                                  std::size_t n) {
     const Block head = Load(s), tail = Load(s + n - 16);
     const auto gap = reinterpret_cast<std::uintptr_t>(d) - reinterpret_cast<std::uintptr_t>(s);
     if (gap >= n) { // forward: d before s, or no overlap

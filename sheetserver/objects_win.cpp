@@ -1,5 +1,7 @@
 #include "sheetserver/objects_win.h"
 
+#include "kit/handles_win.h"
+
 #include "sheetserver/download_win.h"
 #include "sheetserver/format_locale_win.h"
 #include "sheetserver/guids_win.h"
@@ -36,27 +38,11 @@ using SessionPtr = std::shared_ptr<Session>;
     throw Failure{std::move(description)};
 }
 
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() {
-        if (Valid())
-            ::CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
 std::string ReadLocalFile(const std::wstring& path, std::uint64_t maxBytes) {
-    FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const kit::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
-    if (!file.Valid() || !::GetFileSizeEx(file.Get(), &size))
+    if (!file || !::GetFileSizeEx(file.Get(), &size))
         Fail(L"The workbook file cannot be opened.");
     if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes)
         Fail(L"The workbook is larger than the download limit.");
@@ -71,14 +57,15 @@ std::string ReadLocalFile(const std::wstring& path, std::uint64_t maxBytes) {
 
 // Writes the active sheet as CSV in the ANSI code page, replacing the file, piece by piece.
 void SaveCsv(const Worksheet& sheet, const std::wstring& path) {
-    std::optional<FileHandle> file;
+    kit::UniqueFile file;
+    bool tried = false;
     bool complete = true;
     std::string ansi;
     auto open = [&] {
-        if (!file)
-            file.emplace(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-        return file->Valid();
+        if (!std::exchange(tried, true))
+            file.Reset(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        return static_cast<bool>(file);
     };
     const bool fits = WriteCsv(sheet, kMaxCsv, [&](std::string_view piece) {
         Utf8ToAnsi(piece, ansi);
@@ -87,7 +74,7 @@ void SaveCsv(const Worksheet& sheet, const std::wstring& path) {
             static_cast<DWORD>(CurrentTestSwitch().dieInSaveAs ? ansi.size() / 2 : ansi.size());
         DWORD written = 0;
         complete = complete && open() &&
-                   ::WriteFile(file->Get(), ansi.data(), length, &written, nullptr) &&
+                   ::WriteFile(file.Get(), ansi.data(), length, &written, nullptr) &&
                    written == ansi.size();
         AfterSavedPiece();
     });

@@ -1,22 +1,18 @@
 #include "sheetserver/registration_win.h"
 
+#include "kit/handles_win.h"
 #include "sheetserver/dispatch_win.h"
 #include "sheetserver/guids_win.h"
 
 #include <olectl.h>
 #include <oleauto.h>
 
-#include <memory>
+#include <wrl/client.h>
+
 #include <string>
-#include <type_traits>
 
 namespace sheetserver {
 namespace {
-
-struct KeyCloser {
-    void operator()(HKEY key) const { ::RegCloseKey(key); }
-};
-using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
 const std::wstring kClassKey = std::wstring(L"CLSID\\") + kApplicationClassIdText;
 
@@ -27,13 +23,12 @@ std::wstring ModulePath() {
 }
 
 bool SetValue(const std::wstring& keyPath, const wchar_t* name, const std::wstring& value) {
-    HKEY created = nullptr;
+    kit::UniqueHkey key;
     if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                          &created, nullptr) != ERROR_SUCCESS)
+                          key.Put(), nullptr) != ERROR_SUCCESS)
         return false;
-    const Key key(created);
     return ::RegSetValueExW(
-               key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+               key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
@@ -53,12 +48,11 @@ bool IsOurs(const std::wstring& classId) {
 
 // The embedded type library, registered so that the dispatch interfaces marshal.
 bool RegisterLibrary(const std::wstring& path) {
-    ITypeLib* loaded = nullptr;
-    if (FAILED(::LoadTypeLibEx(path.c_str(), REGKIND_NONE, &loaded)))
+    Microsoft::WRL::ComPtr<ITypeLib> library;
+    if (FAILED(::LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library)))
         return false;
-    const std::unique_ptr<ITypeLib, decltype([](ITypeLib* l) { l->Release(); })> library(loaded);
     std::wstring writablePath = path; // RegisterTypeLib takes a non-const path
-    return SUCCEEDED(::RegisterTypeLib(library.get(), writablePath.data(), nullptr));
+    return SUCCEEDED(::RegisterTypeLib(library.Get(), writablePath.data(), nullptr));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // Each process serves one Application (single use): a fetch gets a server of its own, which
 // ends with the fetch, so that nothing of one workbook, hostile or not, outlives it (not even
 // a download worker still waiting on a server that went silent).
+#include "kit/handles_win.h"
 #include "sheetserver/class_factory_win.h"
 #include "sheetserver/dispatch_win.h"
 #include "sheetserver/guids_win.h"
@@ -15,7 +16,6 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include <memory>
 #include <string>
 
 using namespace sheetserver;
@@ -109,8 +109,8 @@ bool Is(const wchar_t* argument, const wchar_t* option) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     int count = 0;
-    const std::unique_ptr<LPWSTR[], decltype(&::LocalFree)> arguments(
-        ::CommandLineToArgvW(::GetCommandLineW(), &count), &::LocalFree);
+    LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    const kit::UniqueLocal held(arguments);
     if (!arguments || count < 2)
         return 2; // started by hand: there is nothing to show
     const wchar_t* option = arguments[1];

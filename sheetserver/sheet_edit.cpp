@@ -1,6 +1,6 @@
 #include "sheetserver/sheet_edit.h"
 
-#include "sheetserver/byte_find.h"
+#include "kit/byte_scan.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +21,7 @@ constexpr auto kQuoted = [] {
 bool NeedsQuotes(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
-#if defined(__SSE2__)
+#if KIT_SSE2
     const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"');
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     for (; end - p >= 16; p += 16) {
@@ -40,12 +40,12 @@ bool NeedsQuotes(std::string_view text) {
 
 void ReplaceInCells(Worksheet& sheet, std::string_view what, std::string_view replacement) {
     // Most replaces find nothing at all: one search of the pool tells.
-    if (what.empty() || FindIn(sheet.texts, what) == std::string_view::npos)
+    if (what.empty() || kit::FindIn(sheet.texts, what) == std::string_view::npos)
         return;
     // A cell's text is searched within the pool, whose bytes after it may be read.
     const char* const readable = sheet.texts.data() + sheet.texts.size();
     const auto find = [&](std::string_view text, std::size_t from) {
-        return FindIn(text, what, from, readable);
+        return kit::FindIn(text, what, from, readable);
     };
     if (replacement.size() <= what.size()) {
         // The texts only shrink: each is rewritten in its own place in the pool.

@@ -1,11 +1,12 @@
 #include "sheetserver/test_switch_win.h"
 
+#include "kit/com_values_win.h"
+#include "kit/handles_win.h"
 #include "sheetserver/text_win.h"
 
 #include <oleauto.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace sheetserver {
 namespace {
@@ -21,15 +22,9 @@ ULONGLONG& BusyUntil() {
     return until;
 }
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using FileHandle = std::unique_ptr<void, HandleCloser>;
-
-FileHandle OpenFile(const std::wstring& path, DWORD access, DWORD disposition) {
-    HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return FileHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+kit::UniqueFile OpenFile(const std::wstring& path, DWORD access, DWORD disposition) {
+    return kit::UniqueFile(::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 void Apply(TestSwitch& settings, const std::string& key, const std::string& value) {
@@ -60,12 +55,10 @@ std::string Describe(const VARIANT& value) {
     const VARIANT& plain = value.vt == (VT_BYREF | VT_VARIANT) ? *value.pvarVal : value;
     if (plain.vt == VT_BOOL)
         return plain.boolVal ? "true" : "false";
-    VARIANT text;
-    ::VariantInit(&text);
-    if (FAILED(::VariantChangeType(&text, const_cast<VARIANT*>(&plain), 0, VT_BSTR)))
+    kit::Variant text;
+    if (FAILED(::VariantChangeType(text.Get(), const_cast<VARIANT*>(&plain), 0, VT_BSTR)))
         return "?";
-    std::string shown = ToUtf8({text.bstrVal, ::SysStringLen(text.bstrVal)});
-    ::VariantClear(&text);
+    const std::string shown = ToUtf8({text->bstrVal, ::SysStringLen(text->bstrVal)});
     if ((plain.vt & VT_TYPEMASK) != VT_BSTR)
         return shown;
     std::string quoted = "\"";
@@ -75,12 +68,10 @@ std::string Describe(const VARIANT& value) {
 }
 
 std::string Name(ITypeInfo* type, MEMBERID id) {
-    BSTR name = nullptr;
-    if (!type || FAILED(type->GetDocumentation(id, &name, nullptr, nullptr, nullptr)))
+    kit::Bstr name;
+    if (!type || FAILED(type->GetDocumentation(id, name.Put(), nullptr, nullptr, nullptr)))
         return "?";
-    std::string text = ToUtf8({name, ::SysStringLen(name)});
-    ::SysFreeString(name);
-    return text;
+    return ToUtf8(name.View());
 }
 
 const char* Kind(WORD flags) {
@@ -102,12 +93,12 @@ const TestSwitch& CurrentTestSwitch() {
 }
 
 void LoadTestSwitch(const std::wstring& path) {
-    FileHandle file = OpenFile(path, GENERIC_READ, OPEN_EXISTING);
+    kit::UniqueFile file = OpenFile(path, GENERIC_READ, OPEN_EXISTING);
     if (!file)
         return;
     char buffer[4096];
     DWORD read = 0;
-    if (!::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr))
+    if (!::ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr))
         return;
     std::string text(buffer, read);
     TestSwitch& settings = Switch();
@@ -130,11 +121,11 @@ void LoadTestSwitch(const std::wstring& path) {
 void LogLine(const std::string& line) {
     if (Switch().callLog.empty())
         return;
-    FileHandle log = OpenFile(Switch().callLog, FILE_APPEND_DATA, OPEN_ALWAYS);
+    kit::UniqueFile log = OpenFile(Switch().callLog, FILE_APPEND_DATA, OPEN_ALWAYS);
     const std::string text = line + "\n";
     DWORD written = 0;
     if (log)
-        ::WriteFile(log.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        ::WriteFile(log.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 void LogCall(ITypeInfo* type, DISPID id, WORD flags, const DISPPARAMS& params) {

@@ -1,5 +1,7 @@
 #include "sheetserver/text_win.h"
 
+#include "kit/wide_text_win.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -8,37 +10,16 @@
 #include <vector>
 
 namespace sheetserver {
-namespace {
-
-std::string Narrow(UINT codePage, std::wstring_view text) {
-    if (text.empty())
-        return {};
-    const int length = ::WideCharToMultiByte(
-        codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                          length, nullptr, nullptr);
-    return out;
-}
-
-} // namespace
 
 std::string ToUtf8(std::wstring_view text) {
-    return Narrow(CP_UTF8, text);
+    return kit::ToNarrow(text, CP_UTF8);
 }
 std::string ToAnsi(std::wstring_view text) {
-    return Narrow(CP_ACP, text);
+    return kit::ToNarrow(text, CP_ACP);
 }
 
 std::wstring FromUtf8(std::string_view text) {
-    if (text.empty())
-        return {};
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                          length);
-    return out;
+    return kit::ToWide(text, CP_UTF8);
 }
 
 } // namespace sheetserver

@@ -1,6 +1,6 @@
 #include "sheetserver/workbook_reader.h"
 
-#include "sheetserver/byte_find.h"
+#include "kit/byte_scan.h"
 #include "sheetserver/cell_text.h"
 #include "sheetserver/number_format.h"
 #include "sheetserver/xml_scanner.h"
@@ -121,7 +121,7 @@ bool ReadRuns(XmlScanner& scanner, std::string_view item, std::string& text, OnI
     for (;;) {
         switch (scanner.Next()) {
         case XmlToken::StartTag:
-            if (itemDepth < 0 && SameText(scanner.Name(), item)) {
+            if (itemDepth < 0 && kit::SameText(scanner.Name(), item)) {
                 itemDepth = scanner.Depth();
                 text.clear();
             } else if (itemDepth >= 0 && skipDepth < 0 && scanner.Name() == "rPh") {

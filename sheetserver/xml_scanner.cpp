@@ -1,6 +1,6 @@
 #include "sheetserver/xml_scanner.h"
 
-#include "sheetserver/byte_find.h"
+#include "kit/byte_scan.h"
 #include "sheetserver/utf8.h"
 
 #include <array>
@@ -58,11 +58,11 @@ bool CharacterReference(std::string_view digits, std::string& out) {
 
 bool DecodeXmlText(std::string_view raw, std::string& out) {
     for (;;) {
-        const std::size_t amp = FindIn(raw, '&');
+        const std::size_t amp = kit::FindIn(raw, '&');
         out.append(raw.substr(0, amp));
         if (amp == std::string_view::npos)
             return true;
-        const std::size_t semi = FindIn(raw, ';', amp);
+        const std::size_t semi = kit::FindIn(raw, ';', amp);
         if (semi == std::string_view::npos)
             return false;
         const std::string_view name = raw.substr(amp + 1, semi - amp - 1);
@@ -169,7 +169,7 @@ XmlToken XmlScanner::Next() {
 }
 
 XmlToken XmlScanner::ScanText() {
-    const std::size_t lt = FindIn(doc_, '<', at_);
+    const std::size_t lt = kit::FindIn(doc_, '<', at_);
     if (lt == std::string_view::npos && !Complete())
         return kNeedsMore;
     text_ = doc_.substr(at_, lt == std::string_view::npos ? std::string_view::npos : lt - at_);
@@ -262,11 +262,11 @@ XmlToken XmlScanner::ScanTag() {
             return Short();
         if (doc_[p] != '"' && doc_[p] != '\'')
             return Fail();
-        const std::size_t close = FindIn(doc_, doc_[p], p + 1);
+        const std::size_t close = kit::FindIn(doc_, doc_[p], p + 1);
         if (close == std::string_view::npos)
             return Short();
         const std::string_view value = doc_.substr(p + 1, close - p - 1);
-        if (FindIn(value, '<') != std::string_view::npos)
+        if (kit::FindIn(value, '<') != std::string_view::npos)
             return Fail();
         attributes_.push_back({LocalName(attributeName), value});
         p = close + 1;
@@ -275,7 +275,7 @@ XmlToken XmlScanner::ScanTag() {
     name_ = LocalName(fullName);
     if (closing) {
         if (openStarts_.empty() ||
-            !SameText(std::string_view(openNames_).substr(openStarts_.back()), fullName))
+            !kit::SameText(std::string_view(openNames_).substr(openStarts_.back()), fullName))
             return Fail();
         openNames_.resize(openStarts_.back());
         openStarts_.pop_back();
@@ -289,7 +289,7 @@ XmlToken XmlScanner::ScanTag() {
 
 bool XmlScanner::Attribute(std::string_view localName, std::string& out) const {
     for (const RawAttribute& attribute : attributes_)
-        if (SameText(attribute.name, localName))
+        if (kit::SameText(attribute.name, localName))
             return DecodeXmlText(attribute.value, out);
     return false;
 }

@@ -1,10 +1,12 @@
 #include "ui/progress_bar_win.h"
 
+#include "kit/gdi_scopes_win.h"
 #include "ui/progress_rules.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace velmora {
 
@@ -39,18 +41,19 @@ void Refresh(ProgressBarState& state) {
     ::GetClientRect(bar, &changed);
     changed.left = std::min(width, state.drawnWidth);
     changed.right = std::max(width, state.drawnWidth);
-    HDC dc = ::GetDC(bar);
-    ::FillRect(dc, &changed,
-               ::GetSysColorBrush(width > state.drawnWidth ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
-    ::ReleaseDC(bar, dc);
+    {
+        const kit::WindowDc dc(bar);
+        ::FillRect(dc.Get(), &changed,
+                   ::GetSysColorBrush(width > state.drawnWidth ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+    }
     state.drawnWidth = width;
     ++state.paints;
     PresentDrawing();
 }
 
 void Paint(HWND bar, ProgressBarState& state) {
-    PAINTSTRUCT paint{};
-    HDC dc = ::BeginPaint(bar, &paint);
+    const kit::PaintScope paint(bar);
+    HDC dc = paint.Get();
     RECT client{};
     ::GetClientRect(bar, &client);
     const int width =
@@ -60,7 +63,6 @@ void Paint(HWND bar, ProgressBarState& state) {
     rest.left = filled.right;
     ::FillRect(dc, &filled, ::GetSysColorBrush(COLOR_HIGHLIGHT));
     ::FillRect(dc, &rest, ::GetSysColorBrush(COLOR_BTNFACE));
-    ::EndPaint(bar, &paint);
     state.drawnWidth = width;
     ++state.paints;
 }
@@ -101,10 +103,10 @@ LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return TRUE; // the paint covers the whole client area
     case WM_PAINT: Paint(bar, state); return 0;
     case WM_NCDESTROY: {
+        const std::unique_ptr<ProgressBarState> owned(&state); // goes with the window
         const WNDPROC original = state.original;
         ::SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
         ::SetWindowLongPtrA(bar, GWLP_USERDATA, 0);
-        delete &state;
         return ::CallWindowProcA(original, bar, message, wParam, lParam);
     }
     default: return ::CallWindowProcA(state.original, bar, message, wParam, lParam);
@@ -124,7 +126,8 @@ HWND CreateProgressBar(HWND parent, const ComponentRecord& record, DWORD commonS
                           record.width, record.height, parent, id, instance, nullptr);
     if (!bar)
         return nullptr;
-    auto* state = new ProgressBarState; // owned by the window, freed at WM_NCDESTROY
+    auto owned = std::make_unique<ProgressBarState>();
+    ProgressBarState* state = owned.release(); // owned by the window from here, to WM_NCDESTROY
     state->bar = bar;
     ::SetWindowLongPtrA(bar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
     state->original = reinterpret_cast<WNDPROC>(

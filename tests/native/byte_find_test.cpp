@@ -1,5 +1,5 @@
 // The byte searches and the block copy that the workbook reader and writer run on every byte.
-#include "sheetserver/byte_find.h"
+#include "kit/byte_scan.h"
 #include "sheetserver/memory_copy.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ TEST(ByteFind, FindsAsStringViewDoes) {
             if (at < length)
                 text[at] = '<';
             for (std::size_t from = 0; from <= length + 1; ++from)
-                ASSERT_EQ(FindIn(text, '<', from), std::string_view(text).find('<', from))
+                ASSERT_EQ(kit::FindIn(text, '<', from), std::string_view(text).find('<', from))
                     << "length " << length << " at " << at << " from " << from;
         }
     }
@@ -33,23 +33,24 @@ TEST(ByteFind, FindsAsStringViewDoes) {
         {"", ",", 0},      {"\xC4\xE3,", ",", 0},     {"aaaaaaaaaaaaaaaaaaaa", "aab", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FindIn(c.text, c.what, c.from), c.text.find(c.what, c.from)) << c.text;
+        EXPECT_EQ(kit::FindIn(c.text, c.what, c.from), c.text.find(c.what, c.from)) << c.text;
 }
 
 TEST(ByteFind, NeverMatchesPastTheEndOfAShortText) {
     // The bytes after the text may be read, never taken: a text inside a larger buffer.
     const std::string buffer = "abc,def,ghijklmnopqrstuvwxyz";
     const char* const readable = buffer.data() + buffer.size();
-    EXPECT_EQ(FindByte(buffer.data(), buffer.data() + 3, readable, ','), buffer.data() + 3);
-    EXPECT_EQ(FindByte(buffer.data(), buffer.data() + 4, readable, ','), buffer.data() + 3);
-    EXPECT_EQ(FindByte(buffer.data() + 4, buffer.data() + 7, readable, ','), buffer.data() + 7);
+    EXPECT_EQ(kit::FindByte(buffer.data(), buffer.data() + 3, readable, ','), buffer.data() + 3);
+    EXPECT_EQ(kit::FindByte(buffer.data(), buffer.data() + 4, readable, ','), buffer.data() + 3);
+    EXPECT_EQ(kit::FindByte(buffer.data() + 4, buffer.data() + 7, readable, ','),
+              buffer.data() + 7);
 }
 
 TEST(ByteFind, SameTextComparesWholeTexts) {
-    EXPECT_TRUE(SameText("row", "row"));
-    EXPECT_TRUE(SameText("", ""));
-    EXPECT_FALSE(SameText("row", "ro"));
-    EXPECT_FALSE(SameText("c", "v"));
+    EXPECT_TRUE(kit::SameText("row", "row"));
+    EXPECT_TRUE(kit::SameText("", ""));
+    EXPECT_FALSE(kit::SameText("row", "ro"));
+    EXPECT_FALSE(kit::SameText("c", "v"));
 }
 
 TEST(MemoryCopy, CopiesEveryLengthAndOverlapAsMemmove) {

@@ -1,5 +1,7 @@
 #include "tests/windows/test_support_win.h"
 
+#include "kit/wide_text_win.h"
+
 #include "app/bindings.h"
 #include "app/event_loop_win.h"
 #include "app/main_window_record.h"
@@ -70,10 +72,7 @@ RECT ClientRectInParent(HWND child) {
 }
 
 std::string WindowText(HWND hwnd) {
-    const int length = ::GetWindowTextLengthA(hwnd);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    text.resize(static_cast<std::size_t>(::GetWindowTextA(hwnd, text.data(), length + 1)));
-    return text;
+    return kit::WindowText(hwnd);
 }
 
 HWND WaitForWindow(const char* className, const char* caption, int timeoutMs) {

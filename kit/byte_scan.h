@@ -1,16 +1,40 @@
-// Searches for bytes in the large texts of a workbook: its XML parts and its cells.
+// The byte scanners of the program and the stand-in server, in one place: word-at-a-time tests
+// for runs of plain ASCII (the program's lines and fields), and searches for a byte or a text
+// sixteen bytes at a time (the server's XML and cells). Each has a plain reference version in
+// the tests, and the fuzz targets compare the two.
 #pragma once
+
+#include "kit/portable.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+namespace kit {
 
-namespace sheetserver {
+inline constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+inline std::uint64_t LoadWord(const char* p) {
+    return LoadUnaligned<std::uint64_t>(p);
+}
+
+// Nonzero when some byte of `word` is zero.
+constexpr std::uint64_t HasZeroByte(std::uint64_t word) {
+    return (word - kOnes) & ~word & kHighBits;
+}
+
+// Nonzero when some byte of `word` equals `byte`.
+constexpr std::uint64_t HasByte(std::uint64_t word, unsigned char byte) {
+    return HasZeroByte(word ^ (kOnes * byte));
+}
+
+// Nonzero when some byte of `word` is 0x80 or above.
+constexpr std::uint64_t HasHighByte(std::uint64_t word) {
+    return word & kHighBits;
+}
 
 // The first byte equal to `c` in [p, end), or end. Sixteen bytes at a time where the processor
 // has SSE2: the C library's memchr is a loop over single bytes on some platforms (Wine's msvcrt
@@ -18,7 +42,7 @@ namespace sheetserver {
 // `readable` may be read, never matched: a short text inside a larger buffer is then looked at
 // in one piece.
 inline const char* FindByte(const char* p, const char* end, const char* readable, char c) {
-#if defined(__SSE2__)
+#if KIT_SSE2
     const __m128i needle = _mm_set1_epi8(c);
     while (p < end && readable - p >= 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -26,7 +50,7 @@ inline const char* FindByte(const char* p, const char* end, const char* readable
         if (end - p < 16)
             mask &= (1u << (end - p)) - 1;
         if (mask)
-            return p + __builtin_ctz(mask);
+            return p + LowestSetBit(mask);
         p += 16;
     }
 #endif
@@ -79,4 +103,4 @@ inline bool SameText(std::string_view a, std::string_view b) {
     return true;
 }
 
-} // namespace sheetserver
+} // namespace kit
