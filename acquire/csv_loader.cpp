@@ -13,10 +13,10 @@ constexpr std::string_view kSeparator = ",";
 
 } // namespace
 
-void LoadCsvRows(const CsvLoadPorts& ports, const std::string& path, std::int32_t firstDataRow,
-                 std::span<const std::int32_t> columnMap) {
-    const std::int32_t fileSize = ports.files.FileSize(path);
-    TextFileReader reader(ports.files, path); // closes the file on every way out
+void LoadCsvRows(ListPort& list, ProgressPort& progress, FilesPort& files, const std::string& path,
+                 std::int32_t firstDataRow, std::span<const std::int32_t> columnMap) {
+    const std::int32_t fileSize = files.FileSize(path);
+    TextFileReader reader(files, path); // closes the file on every way out
 
     // One line and one field list, their storage reused from line to line.
     std::string line;
@@ -28,10 +28,10 @@ void LoadCsvRows(const CsvLoadPorts& ports, const std::string& path, std::int32_
         SplitAtSeparator(line, kSeparator, fields);
     }
 
-    ports.progress.ShowProgressWindow();
+    progress.ShowProgressWindow();
     // Its destruction is asked for on every way out, so no window stays up after a failure.
-    const kit::ScopeExit destroyProgress([&] { ports.progress.DestroyProgressWindow(); });
-    ports.progress.SetProgressMaximum(fileSize);
+    const kit::ScopeExit destroyProgress([&] { progress.DestroyProgressWindow(); });
+    progress.SetProgressMaximum(fileSize);
     std::int32_t bytesLoaded = 0;
     const std::string missing(kMissingField);
     while (!reader.AtEnd()) {
@@ -41,13 +41,13 @@ void LoadCsvRows(const CsvLoadPorts& ports, const std::string& path, std::int32_
         bytesLoaded = static_cast<std::int32_t>(
             std::min<std::int64_t>(std::int64_t{bytesLoaded} + std::ssize(line), INT32_MAX));
         const std::size_t n = std::min(columnMap.size(), fields.size());
-        ports.progress.SetProgressPosition(bytesLoaded);
-        const int row = ports.list.InsertRow();
-        ports.list.SetCellText(row, 0, NumberToText(row + 1.0));
+        progress.SetProgressPosition(bytesLoaded);
+        const int row = list.InsertRow();
+        list.SetCellText(row, 0, NumberToText(row + 1.0));
         for (std::size_t j = 1; j <= n; ++j) {
             const std::int32_t k = columnMap[j - 1];
             const bool present = k >= 1 && static_cast<std::size_t>(k) <= fields.size();
-            ports.list.SetCellText(row, static_cast<int>(j), present ? fields[k - 1] : missing);
+            list.SetCellText(row, static_cast<int>(j), present ? fields[k - 1] : missing);
         }
     }
 }

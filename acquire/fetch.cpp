@@ -15,11 +15,6 @@ constexpr std::string_view kWrongExtensionText = "文件后缀错误！";
 constexpr std::string_view kWrongExtensionTitle = "提示";
 constexpr int kNameTries = 100;
 
-#ifndef VELMORA_LIST_URL
-#define VELMORA_LIST_URL "http://127.0.0.1:8650/650.xlsx"
-#endif
-constexpr std::string_view kListUrl = VELMORA_LIST_URL;
-
 // The last four bytes of the url, compared byte for byte.
 bool HasRequiredExtension(std::string_view url) {
     const std::string_view tail = url.size() > kRequiredExtension.size()
@@ -95,45 +90,42 @@ std::string MakeTempCsvPath(FilesPort& files, const std::function<std::int32_t()
     return {}; // every name drawn was taken
 }
 
-void ImportWorkbook(const FetchPorts& ports, ListPort& list, std::string_view url,
+void ImportWorkbook(const HandlerContext& context, ListPort& list, std::string_view url,
                     std::int32_t sheetIndex, std::int32_t firstDataRow,
                     std::span<const std::int32_t> columnMap) {
     bool wrongExtension = false;
     {
-        ComScope com(ports.automation);
+        ComScope com(context.automation);
         RedrawOff redraw(list);
         if (!HasRequiredExtension(url)) {
             wrongExtension = true;
-        } else if (AutomationObject application(ports.automation,
-                                                ports.automation.CreateObject(kSpreadsheetProgId));
+        } else if (AutomationObject application(
+                       context.automation, context.automation.CreateObject(kSpreadsheetProgId));
                    !application.Empty()) {
-            const std::string csvPath = MakeTempCsvPath(ports.files, ports.drawNumber);
+            const std::string csvPath = MakeTempCsvPath(context.files, context.drawNumber);
             // The file goes on every way out, also when loading it fails half-way.
             const kit::ScopeExit removeCsv([&] {
                 if (!csvPath.empty())
-                    ports.files.RemoveFile(csvPath);
+                    context.files.RemoveFile(csvPath);
             });
             const bool saved = ConvertToCsv(application, url, sheetIndex, csvPath);
             application.Reset();
             // A fetch reads only a file that it had written, and only once the server has
             // reported it whole: a server that died while saving may have left part of it.
             if (!csvPath.empty() && saved)
-                LoadCsvRows({list, ports.progress, ports.files}, csvPath, firstDataRow, columnMap);
+                LoadCsvRows(list, context.progress, context.files, csvPath, firstDataRow,
+                            columnMap);
         }
     }
     // Shown once redrawing is back on and COM is uninitialised.
     if (wrongExtension)
-        ports.desktop.ShowMessageBox(kWrongExtensionText, 0, kWrongExtensionTitle);
+        context.desktop.ShowMessageBox(kWrongExtensionText, 0, kWrongExtensionTitle);
 }
 
 void OnFetchClicked(HandlerContext& context) {
     constexpr std::array<std::int32_t, 4> kColumnMap{1, 2, 3, 4};
-    context.gameList->DeleteAllRows();
-    // Without an automation client the fetch ends here, as on a machine without the
-    // spreadsheet application.
-    if (!context.fetch)
-        return;
-    ImportWorkbook(*context.fetch, *context.gameList, kListUrl, kSheetIndex, kFirstDataRow,
+    context.gameList.DeleteAllRows();
+    ImportWorkbook(context, context.gameList, context.listUrl, kSheetIndex, kFirstDataRow,
                    kColumnMap);
 }
 

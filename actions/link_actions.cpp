@@ -36,9 +36,9 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 void CopyCell(HandlerContext& context, int column) {
-    const int row = context.gameList->SelectedRow(); // -1 included: its cells read empty
-    ClipboardText = context.gameList->GetCellText(row, column);
-    context.desktop->CopyToClipboard(ClipboardText);
+    const int row = context.gameList.SelectedRow(); // -1 included: its cells read empty
+    ClipboardText = context.gameList.GetCellText(row, column);
+    context.desktop.CopyToClipboard(ClipboardText);
 }
 
 } // namespace
@@ -63,23 +63,23 @@ void OpenLink(DesktopPort& desktop, const std::string& text) {
 }
 
 void OnListRightClick(HandlerContext& context) {
-    context.desktop->PopUpMenu(Role::ContextMenu);
+    context.desktop.PopUpMenu(Role::ContextMenu);
 }
 
 void OnListDoubleClick(HandlerContext& context, const PointerArgs&) {
-    const int row = context.gameList->SelectedRow();
+    const int row = context.gameList.SelectedRow();
     if (row == kNoRow)
         return;
-    OpenLink(*context.desktop, context.gameList->GetCellText(row, kColumnLink));
+    OpenLink(context.desktop, context.gameList.GetCellText(row, kColumnLink));
 }
 
 void OnOpenLinkSelected(HandlerContext& context) {
-    const int row = context.gameList->SelectedRow();
+    const int row = context.gameList.SelectedRow();
     if (row == kNoRow)
         return;
-    const std::string link = context.gameList->GetCellText(row, kColumnLink);
-    context.desktop->ShowMessageBox(std::string(kLinkIs) + link, 0);
-    OpenLink(*context.desktop, link);
+    const std::string link = context.gameList.GetCellText(row, kColumnLink);
+    context.desktop.ShowMessageBox(std::string(kLinkIs) + link, 0);
+    OpenLink(context.desktop, link);
 }
 
 void OnCopyTitleSelected(HandlerContext& context) {

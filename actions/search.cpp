@@ -40,8 +40,8 @@ int FindFrom(const ListPort& list, int from, int to, std::string_view searched) 
 } // namespace
 
 void OnSearchClicked(HandlerContext& context) {
-    ListPort& list = *context.gameList;
-    const std::string searched = context.searchBox ? context.searchBox->Text() : std::string();
+    ListPort& list = context.gameList;
+    const std::string searched = context.searchBox.Text();
     const int selected = list.SelectedRow();
     int found = FindFrom(list, selected + 1, list.RowCount(), searched);
     if (found == kNoRow)

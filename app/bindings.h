@@ -1,4 +1,4 @@
-// The binding table: which routine answers each handler of the window records.
+// The binding table: which routine answers each handler that the window records name.
 #pragma once
 
 #include "app/handler_context.h"

@@ -1,5 +1,6 @@
 #include "app/desktop_win.h"
 
+#include "app/menus_win.h"
 #include "app/message_box_win.h"
 #include "kit/handles_win.h"
 #include "kit/wide_text_win.h"
@@ -42,16 +43,11 @@ void Win32Desktop::PopUpMenu(Role role) {
         return;
     const auto& components = mainWindow_->record->components;
     for (std::size_t component = 0; component < components.size(); ++component) {
-        const ComponentRecord& menu = components[component];
-        if (menu.role != role || menu.kind != ComponentKind::Menu)
+        if (components[component].role != role || components[component].kind != ComponentKind::Menu)
             continue;
-        kit::UniqueMenu popup(::CreatePopupMenu()); // built afresh for every popup
+        const kit::UniqueMenu popup = BuildMenu(*mainWindow_->record, component); // afresh
         if (!popup)
             return;
-        for (std::size_t item = 0; item < menu.items.size(); ++item) {
-            const std::string caption(menu.items[item].caption);
-            ::AppendMenuA(popup.Get(), MF_STRING, MenuCommandId(component, item), caption.c_str());
-        }
         POINT cursor{};
         ::GetCursorPos(&cursor);
         // Without TPM_RETURNCMD the choice comes back as a posted WM_COMMAND, so its handler

@@ -48,7 +48,7 @@ void RaiseDoubleClick(const Form& form, const MSG& msg) {
     if (index < 0)
         return;
     const PointerArgs args{LOWORD(msg.lParam), HIWORD(msg.lParam), PointerKeys()};
-    RaiseEvent(form, index, kEventLeftDoubleClick, args);
+    RaiseEvent(form, index, {EventId::LeftDoubleClick}, args);
 }
 
 } // namespace
@@ -66,10 +66,10 @@ bool PreTranslateFormMessage(const MSG& msg) {
     return ApplyKeyboardRules(*form, msg);
 }
 
-int RunEventLoop() {
-    if (LiveFormCount() == 0)
+int RunEventLoop(FormEnvironment& environment) {
+    if (environment.LiveForms() == 0)
         return 0;
-    MarkEventLoopEntered();
+    environment.MarkEventLoopEntered();
     MSG msg{};
     for (;;) {
         const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
@@ -77,20 +77,6 @@ int RunEventLoop() {
             return static_cast<int>(msg.wParam);
         if (got == -1)
             return 0;
-        if (PreTranslateFormMessage(msg))
-            continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
-}
-
-void ProcessPendingMessages() {
-    MSG msg{};
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
         if (PreTranslateFormMessage(msg))
             continue;
         ::TranslateMessage(&msg);

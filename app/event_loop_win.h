@@ -2,6 +2,8 @@
 // focused control and the double-click event raised before the control sees the message.
 #pragma once
 
+#include "app/form_win.h"
+
 #include <windows.h>
 
 namespace velmora {
@@ -10,10 +12,8 @@ namespace velmora {
 // has been handled and must not be dispatched.
 bool PreTranslateFormMessage(const MSG& msg);
 
-// Runs until the quit message; yields its code.
-int RunEventLoop();
-
-// Handles every message that is waiting, by the same rules as the loop.
-void ProcessPendingMessages();
+// Runs until the quit message, which the end of the environment's last window posts; yields
+// its code.
+int RunEventLoop(FormEnvironment& environment);
 
 } // namespace velmora

@@ -1,19 +1,25 @@
-// Windows built from window records: creation by the window rules, the window procedure and
-// the lookup from a window handle back to its record.
+// Windows built from window records. A Form is what the program knows of one loaded window:
+// its record, its controls, and the state that the window rules keep. The FormEnvironment is
+// what all windows share while the program runs.
 #pragma once
 
 #include "app/handler_context.h"
 #include "app/window_record.h"
+#include "kit/handles_win.h"
 
 #include <windows.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
 namespace velmora {
 
+class FormEnvironment;
+
 // A loaded window. It belongs to its window and is freed when the window is destroyed.
 struct Form {
+    FormEnvironment* environment = nullptr;
     const WindowRecord* record = nullptr;
     HWND hwnd = nullptr;
     std::vector<HWND> controls;  // parallel to record->components; null for menus
@@ -21,6 +27,7 @@ struct Form {
     HFONT font = nullptr;        // the window's own font; a stock object, never freed
     bool pendingDestroy = false; // a destroy request is on its way
     Form** watcher = nullptr;    // set to null when the window is destroyed
+    bool ownedByWindow = false;  // from a successful creation on, the window frees the Form
 
     HWND Control(Role role) const;
     // Index of the component whose window is exactly `hwnd`, or -1.
@@ -29,42 +36,70 @@ struct Form {
 
 // Receives every bound event; the program runs the binding table, tests record.
 using EventSink = std::function<void(HandlerId, const PointerArgs&)>;
+// Loads a window from its record; null when it cannot be created.
+using FormLoader = std::function<Form*(const WindowRecord&)>;
 
-// What loaded windows share for the life of the program: the class, the icon and the sink.
+// How a kind of control is made: its window class and styles (the record adds visibility,
+// disabling and the tab stop), and what is done to it once it exists.
+struct ControlKind {
+    const char* className = nullptr; // null: the kind cannot be made
+    DWORD exStyle = 0;
+    DWORD style = 0;
+    void (*setUp)(HWND control, const ComponentRecord& record) = nullptr;
+};
+
 class FormEnvironment {
 public:
+    // Registers the window class (unless another environment has) and loads the icons.
     explicit FormEnvironment(HINSTANCE instance);
     ~FormEnvironment();
     FormEnvironment(const FormEnvironment&) = delete;
     FormEnvironment& operator=(const FormEnvironment&) = delete;
 
-    bool Ready() const;
-    void SetEventSink(EventSink sink);
-};
+    bool Ready() const { return ready_; }
+    HINSTANCE Instance() const { return instance_; }
 
-// Loads a window by the window rules. Null when it cannot be created.
-Form* LoadForm(const WindowRecord& record);
+    // The kinds of control: the standard ones are known; the program brings its own (the list
+    // and the progress bar) through SetControlKind.
+    const ControlKind& KindOf(ComponentKind kind) const;
+    void SetControlKind(ComponentKind kind, const ControlKind& how);
+
+    void SetEventSink(EventSink sink) { sink_ = std::move(sink); }
+    // Runs the sink for a bound handler. No exception leaves it: one that a handler lets go is
+    // traced for a debugger and dropped, and the program goes on with its next message.
+    void Dispatch(HandlerId handler, const PointerArgs& args) const;
+
+    // Loads a window by the window rules. Null when it cannot be created.
+    Form* Load(const WindowRecord& record);
+    FormLoader Loader() {
+        return [this](const WindowRecord& record) { return Load(record); };
+    }
+
+    // The windows that exist; from MarkEventLoopEntered on, the last one's end posts the quit
+    // message.
+    int LiveForms() const { return liveForms_; }
+    void MarkEventLoopEntered() { loopEntered_ = true; }
+    void FormCreated();
+    void FormDestroyed();
+    // The program's icons, for a new window's caption and task bar button.
+    void GiveIcons(HWND hwnd) const;
+
+private:
+    HINSTANCE instance_;
+    bool ownsClass_ = false;
+    bool ready_ = false;
+    kit::UniqueIcon bigIcon_, smallIcon_;
+    std::array<ControlKind, kComponentKindCount> kinds_;
+    EventSink sink_;
+    int liveForms_ = 0;
+    bool loopEntered_ = false;
+};
 
 // The Form of a top-level window of the program, or null for any other window.
 Form* FormOfWindow(HWND hwnd);
 
-// Raises a bound event of a component: runs the bound handler, if any, through the sink.
-void RaiseEvent(const Form& form, int component, int event, const PointerArgs& args = {});
-
-// The command number of item `item` of the menu that is component `component` of a record.
-// A chosen popup item comes back to the window as WM_COMMAND with this number, and the window
-// raises the item's handler.
-UINT MenuCommandId(std::size_t component, std::size_t item);
-
-// Marks the window and posts a request to destroy it. The event loop handles the request when
-// it next runs, before any input that is waiting; a request for a window that no longer exists,
-// or that is no longer marked, is dropped.
-void RequestDestroy(Form& form);
-
-// Number of windows of the program that exist.
-int LiveFormCount();
-
-// From now on, the destruction of the last window posts the quit message.
-void MarkEventLoopEntered();
+// Raises an event of a component: the handler that its record binds, if any, runs through the
+// environment's sink. Every event of the program comes this one way.
+void RaiseEvent(const Form& form, int component, const Event& event, const PointerArgs& args = {});
 
 } // namespace velmora

@@ -7,11 +7,11 @@ namespace {
 
 constexpr std::uint32_t kRed = 0x000000FF; // COLORREF of RGB(255, 0, 0)
 
-constexpr std::array kSearchButtonBindings{EventBinding{kEventClick, HandlerId::SearchClicked}};
-constexpr std::array kFetchButtonBindings{EventBinding{kEventClick, HandlerId::FetchClicked}};
+constexpr std::array kSearchButtonBindings{EventBinding{EventId::Click, HandlerId::SearchClicked}};
+constexpr std::array kFetchButtonBindings{EventBinding{EventId::Click, HandlerId::FetchClicked}};
 constexpr std::array kGameListBindings{
-    EventBinding{kEventRightClick, HandlerId::ListRightClick},
-    EventBinding{kEventLeftDoubleClick, HandlerId::ListDoubleClick},
+    EventBinding{EventId::RightClick, HandlerId::ListRightClick},
+    EventBinding{EventId::LeftDoubleClick, HandlerId::ListDoubleClick},
 };
 constexpr std::array kContextMenuItems{
     MenuItemRecord{"打开链接", HandlerId::OpenLinkSelected},
@@ -23,7 +23,6 @@ constexpr std::array kContextMenuItems{
 constexpr std::array kComponents{
     ComponentRecord{.kind = ComponentKind::Label,
                     .role = Role::AuthorLabel,
-                    .recordName = "标签2",
                     .x = 672,
                     .y = 440,
                     .width = 144,
@@ -33,7 +32,6 @@ constexpr std::array kComponents{
                     .layout = TextLayout::SingleLineCentredVertically},
     ComponentRecord{.kind = ComponentKind::Label,
                     .role = Role::NoticeLabel,
-                    .recordName = "标签1",
                     .x = 624,
                     .y = 8,
                     .width = 120,
@@ -43,13 +41,11 @@ constexpr std::array kComponents{
                     .layout = TextLayout::WordBreak},
     ComponentRecord{.kind = ComponentKind::Menu,
                     .role = Role::ContextMenu,
-                    .recordName = "",
                     .text = "菜单",
                     .hidden = true,
                     .items = kContextMenuItems},
     ComponentRecord{.kind = ComponentKind::PushButton,
                     .role = Role::SearchButton,
-                    .recordName = "按钮2",
                     .x = 512,
                     .y = 8,
                     .width = 80,
@@ -59,7 +55,6 @@ constexpr std::array kComponents{
                     .bindings = kSearchButtonBindings},
     ComponentRecord{.kind = ComponentKind::EditBox,
                     .role = Role::SearchBox,
-                    .recordName = "编辑框1",
                     .x = 280,
                     .y = 8,
                     .width = 216,
@@ -67,7 +62,6 @@ constexpr std::array kComponents{
                     .tabStop = true},
     ComponentRecord{.kind = ComponentKind::PushButton,
                     .role = Role::FetchButton,
-                    .recordName = "按钮1",
                     .x = 32,
                     .y = 8,
                     .width = 184,
@@ -77,7 +71,6 @@ constexpr std::array kComponents{
                     .bindings = kFetchButtonBindings},
     ComponentRecord{.kind = ComponentKind::ReportList,
                     .role = Role::GameList,
-                    .recordName = "超级列表框1",
                     .x = 8,
                     .y = 56,
                     .width = 808,

@@ -13,6 +13,7 @@
 #include "acquire/fetch.h"
 #include "acquire/files_win.h"
 #include "ui/game_list_win.h"
+#include "ui/program_controls_win.h"
 #include "ui/progress_window_win.h"
 
 #include <random>
@@ -31,7 +32,7 @@ void MakeProgramFolderCurrent() {
 
 } // namespace
 
-int RunProgram(HINSTANCE instance, FormLoader loadForm) {
+int RunProgram(HINSTANCE instance, const ProgramOptions& options) {
     // Declared first, so that OleUninitialize ends the exit sequence on every way out.
     OleScope ole;
     MakeProgramFolderCurrent();
@@ -39,28 +40,36 @@ int RunProgram(HINSTANCE instance, FormLoader loadForm) {
     exitRoutines.Add(OnExit);
 
     FormEnvironment environment(instance); // the window class and the program icon
-    Form* mainWindow = environment.Ready() ? loadForm(kMainWindowRecord) : nullptr;
+    AddProgramControlKinds(environment);   // the list and the progress bar
+    const FormLoader load = environment.Loader();
+    Form* mainWindow = options.loadMainWindow ? options.loadMainWindow(kMainWindowRecord)
+                                              : load(kMainWindowRecord);
     if (!mainWindow) {
         ShowFatalError("主窗口无法创建，程序将退出。");
         return -1; // the exit sequence without the exit routines
     }
     GameListControl gameList(mainWindow->Control(Role::GameList));
-    ProgressWindowControl progress(loadForm);
-    Win32Files files;
-    Win32Desktop desktop(mainWindow);
     Win32TextBox searchBox(mainWindow->Control(Role::SearchBox));
+    Win32Desktop desktop(mainWindow);
     Win32Automation automation;
+    Win32Files files;
+    ProgressWindowControl progress(load);
     // The temporary file's number: a uniform draw, from a generator seeded once per run.
     std::mt19937 engine(std::random_device{}());
     std::uniform_int_distribution<std::int32_t> sixDigits(100000, 999999);
-    const FetchPorts fetch{automation, files, progress, desktop, [&] { return sixDigits(engine); }};
-    HandlerContext context{
-        .gameList = &gameList, .desktop = &desktop, .searchBox = &searchBox, .fetch = &fetch};
+    HandlerContext context{gameList,
+                           searchBox,
+                           desktop,
+                           automation,
+                           files,
+                           progress,
+                           [&] { return sixDigits(engine); },
+                           options.listUrl};
     environment.SetEventSink([&context](HandlerId handler, const PointerArgs& args) {
         RunHandler(handler, context, args);
     });
 
-    const int code = RunEventLoop();
+    const int code = RunEventLoop(environment);
     environment.SetEventSink(nullptr); // the context goes with this call
     exitRoutines.RunAll();
     return code;

@@ -2,6 +2,7 @@
 // builds windows from them; portable code reads them for the tab order and the bindings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,6 +11,7 @@
 namespace velmora {
 
 enum class ComponentKind { Label, PushButton, EditBox, ReportList, ProgressBar, Menu };
+inline constexpr std::size_t kComponentKindCount = 6;
 
 // Every control and menu of the program, by its role.
 enum class Role {
@@ -34,10 +36,18 @@ enum class HandlerId {
     CopyLinkSelected,
 };
 
-// Event numbers as the records use them.
-inline constexpr int kEventClick = 0;
-inline constexpr int kEventRightClick = 5;
-inline constexpr int kEventLeftDoubleClick = -3;
+// The events that components raise, by the numbers that the records use for them.
+enum class EventId : int {
+    Click = 0,
+    RightClick = 5,
+    LeftDoubleClick = -3,
+    ItemChosen = 1000, // an item of a menu was chosen; its record names the handler
+};
+
+struct Event {
+    EventId id;
+    int item = -1; // ItemChosen: which item of the menu
+};
 
 // How a label lays out its text.
 enum class TextLayout {
@@ -46,7 +56,7 @@ enum class TextLayout {
 };
 
 struct EventBinding {
-    int event;
+    EventId event;
     HandlerId handler;
 };
 
@@ -58,7 +68,6 @@ struct MenuItemRecord {
 struct ComponentRecord {
     ComponentKind kind;
     Role role;
-    std::string_view recordName = {};
     int x = 0, y = 0, width = 0, height = 0;
     bool visible = true;
     bool disabled = false;
@@ -69,7 +78,8 @@ struct ComponentRecord {
     // Labels: text colour as a COLORREF (0x00BBGGRR) and layout.
     std::uint32_t textColour = 0;
     TextLayout layout = TextLayout::WordBreak;
-    // Menus: hidden from the menu bar, and their items.
+    // Menus: hidden from the menu bar (popped up only) or in it under their text, and their
+    // items.
     bool hidden = false;
     std::span<const MenuItemRecord> items = {};
 };
@@ -83,17 +93,15 @@ struct WindowRecord {
     bool minimizeBox = false;
     bool maximizeBox = false;
     bool movable = true;
-    bool showInTaskbar = true;
     bool alwaysOnTop = false;
     bool escCloses = true;
-    bool enterMovesFocus = false;
-    bool f1Help = false;
     bool visible = true;
     std::span<const ComponentRecord> components = {};
 };
 
-// The handler bound to `event` of `component`, if any.
-std::optional<HandlerId> BoundHandler(const ComponentRecord& component, int event);
+// The handler bound to `event` of `component`, if any: every event of every component, menu
+// items included, finds its handler here.
+std::optional<HandlerId> BoundHandler(const ComponentRecord& component, const Event& event);
 
 // The component of `record` with `role`, or null.
 const ComponentRecord* FindComponent(const WindowRecord& record, Role role);

@@ -6,10 +6,11 @@
 #include "bench/timer.h"
 #include "acquire/files_win.h"
 #include "acquire/text_file_reader.h"
-#include "app/event_loop_win.h"
+#include "demo/message_pump_win.h"
 #include "app/form_win.h"
 #include "app/main_window_record.h"
 #include "ui/game_list_win.h"
+#include "ui/program_controls_win.h"
 #include "ui/progress_bar_win.h"
 #include "ui/progress_window_win.h"
 
@@ -124,11 +125,13 @@ int main(int argc, char** argv) {
     const std::string path = argv[1];
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     FormEnvironment environment(::GetModuleHandleA(nullptr));
-    Form* main = LoadForm(kMainWindowRecord);
+    AddProgramControlKinds(environment);
+    Form* main = environment.Load(kMainWindowRecord);
     if (!main)
         return 1;
-    GameListControl list(main->Control(Role::GameList));
-    ProgressWindowControl progress;
+    HWND listWindow = main->Control(Role::GameList);
+    GameListControl list(listWindow);
+    ProgressWindowControl progress(environment.Loader());
     Win32Files files;
     const std::vector<Row> rows = ParseRows(path);
     constexpr std::int32_t kColumnMap[] = {1, 2, 3, 4};
@@ -150,31 +153,30 @@ int main(int argc, char** argv) {
         return elapsed;
     };
     const auto measureBaseline = [&] {
-        baseline.push_back(timed([&] { BareLoop(list.Window(), rows, false); }));
+        baseline.push_back(timed([&] { BareLoop(listWindow, rows, false); }));
     };
     const auto measureLoad = [&] {
         load.push_back(timed([&] {
-            LoadCsvRows({list, progress, files}, path, 16, kColumnMap);
-            paints = ProgressBarPaintCount(progress.Bar());
+            LoadCsvRows(list, progress, files, path, 16, kColumnMap);
+            paints = ProgressBarPaintCount(::FindWindowExA(::FindWindowA(nullptr, "导出中……"),
+                                                           nullptr, PROGRESS_CLASSA, nullptr));
             loadedRows = static_cast<std::size_t>(list.RowCount());
         }));
-        ProcessPendingMessages(); // the progress window goes
+        HandlePendingMessages(); // the progress window goes
     };
     // What the load is made of, for telling where its time goes.
     const std::function<void()> diagnostics[] = {
-        [&] { tighter.push_back(timed([&] { BareLoop(list.Window(), rows, true); })); },
+        [&] { tighter.push_back(timed([&] { BareLoop(listWindow, rows, true); })); },
         // The same load with each progress operation timed: the clock's own cost (two
         // readings for each of 100,000 positions) stays out of the load above.
         [&] {
-            timedLoad.push_back(timed([&] {
-                LoadCsvRows({list, timedProgress, files}, path, 16, kColumnMap);
-            }));
-            ProcessPendingMessages();
+            timedLoad.push_back(
+                timed([&] { LoadCsvRows(list, timedProgress, files, path, 16, kColumnMap); }));
+            HandlePendingMessages();
         },
         [&] {
-            loadWithoutProgress.push_back(timed([&] {
-                LoadCsvRows({list, noProgress, files}, path, 16, kColumnMap);
-            }));
+            loadWithoutProgress.push_back(
+                timed([&] { LoadCsvRows(list, noProgress, files, path, 16, kColumnMap); }));
         },
         [&] {
             readOnly.push_back(timed([&] {
@@ -206,7 +208,7 @@ int main(int argc, char** argv) {
         }
         for (int k = 0; k < kDiagnostics; ++k)
             diagnostics[(run + 1 + k) % kDiagnostics]();
-        ProcessPendingMessages();
+        HandlePendingMessages();
         if (run < 0) {
             for (auto* times :
                  {&baseline, &tighter, &load, &timedLoad, &loadWithoutProgress, &readOnly})

@@ -2,11 +2,15 @@
 // LVM_GETITEMTEXTA over the same rows, twice over as the search's two passes are.
 //   search_bench [ROWS] [RUNS]
 #include "actions/search.h"
-#include "app/desktop_port.h"
+#include "acquire/automation_win.h"
+#include "acquire/files_win.h"
+#include "app/desktop_win.h"
 #include "app/form_win.h"
 #include "app/main_window_record.h"
 #include "bench/timer.h"
 #include "ui/game_list_win.h"
+#include "ui/program_controls_win.h"
+#include "ui/progress_window_win.h"
 
 #include <commctrl.h>
 #include <psapi.h>
@@ -53,10 +57,12 @@ int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
     FormEnvironment environment(::GetModuleHandleA(nullptr));
-    Form* main = LoadForm(kMainWindowRecord);
+    AddProgramControlKinds(environment);
+    Form* main = environment.Load(kMainWindowRecord);
     if (!main)
         return 1;
-    GameListControl list(main->Control(Role::GameList));
+    HWND listWindow = main->Control(Role::GameList);
+    GameListControl list(listWindow);
     list.SetRedraw(false);
     for (int i = 0; i < rows; ++i) {
         const int row = list.InsertRow();
@@ -67,11 +73,15 @@ int main(int argc, char** argv) {
     list.SetRedraw(true);
     // No row selected: both passes read every row, as the baseline does.
     FixedText text;
-    HandlerContext context{.gameList = &list, .searchBox = &text};
+    Win32Desktop desktop(main);
+    Win32Automation automation;
+    Win32Files files;
+    ProgressWindowControl progress(environment.Loader());
+    HandlerContext context{list, text, desktop, automation, files, progress, {}, {}};
 
     std::vector<double> baseline, search;
     for (int run = 0; run < runs; ++run) {
-        baseline.push_back(BareLoop(list.Window(), rows));
+        baseline.push_back(BareLoop(listWindow, rows));
         const double start = NowSeconds();
         OnSearchClicked(context);
         search.push_back((NowSeconds() - start) * 1000);

@@ -10,8 +10,7 @@
 namespace velmora {
 namespace {
 
-constexpr DWORD kListStyle =
-    WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | LVS_REPORT | LVS_SINGLESEL;
+constexpr DWORD kListStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | LVS_REPORT | LVS_SINGLESEL;
 constexpr DWORD kListExtendedStyle =
     LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_INFOTIP;
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -70,16 +69,8 @@ private:
     POINT before_;
 };
 
-} // namespace
-
-HWND CreateGameList(HWND parent, const ComponentRecord& record, DWORD commonStyle, HMENU id,
-                    HINSTANCE instance, HFONT font) {
-    HWND hwnd = ::CreateWindowExA(0, WC_LISTVIEWA, "", kListStyle | commonStyle, record.x, record.y,
-                                  record.width, record.height, parent, id, instance, nullptr);
-    if (!hwnd)
-        return nullptr;
+void SetUpGameList(HWND hwnd, const ComponentRecord&) {
     ::SendMessageA(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, kListExtendedStyle);
-    ::SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ::SendMessageA(hwnd, LVM_SETTEXTCOLOR, 0, kBlack);
     ::SendMessageA(hwnd, LVM_SETTEXTBKCOLOR, 0, kWhite);
     ::SendMessageA(hwnd, LVM_SETBKCOLOR, 0, kWhite);
@@ -88,7 +79,12 @@ HWND CreateGameList(HWND parent, const ComponentRecord& record, DWORD commonStyl
     GameListControl list(hwnd);
     list.DeleteAllRows();
     list.SetSelectedRow(kNoRow);
-    return hwnd;
+}
+
+} // namespace
+
+ControlKind GameListKind() {
+    return {WC_LISTVIEWA, 0, kListStyle, SetUpGameList};
 }
 
 void GameListControl::DeleteAllRows() {

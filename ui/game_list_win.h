@@ -1,18 +1,16 @@
 // GameList: the report-view list-view control and the List port over it.
 #pragma once
 
-#include "app/window_record.h"
+#include "app/form_win.h"
 #include "ui/list_port.h"
 
 #include <windows.h>
 
 namespace velmora {
 
-// Creates the list as a child of `parent` and sets it up: extended style, font, colours,
-// border, the five columns, no rows and no selection. `commonStyle` holds the record's
-// visible, disabled and tab-stop bits.
-HWND CreateGameList(HWND parent, const ComponentRecord& record, DWORD commonStyle, HMENU id,
-                    HINSTANCE instance, HFONT font);
+// GameList as a kind of control: a report-view list-view, set up with its extended style,
+// colours, border, the five columns, no rows and no selection.
+ControlKind GameListKind();
 
 // The List port over a list-view window; every operation is a message sent to it.
 class GameListControl final : public ListPort {

@@ -119,23 +119,18 @@ void PresentDrawing() {
     ::GetAsyncKeyState(VK_ESCAPE);
 }
 
-HWND CreateProgressBar(HWND parent, const ComponentRecord& record, DWORD commonStyle, HMENU id,
-                       HINSTANCE instance) {
-    HWND bar =
-        ::CreateWindowExA(WS_EX_STATICEDGE, PROGRESS_CLASSA, "", commonStyle, record.x, record.y,
-                          record.width, record.height, parent, id, instance, nullptr);
-    if (!bar)
-        return nullptr;
-    auto owned = std::make_unique<ProgressBarState>();
-    ProgressBarState* state = owned.release(); // owned by the window from here, to WM_NCDESTROY
-    state->bar = bar;
-    ::SetWindowLongPtrA(bar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
-    state->original = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BarProc)));
-    RECT client{};
-    ::GetClientRect(bar, &client);
-    state->clientWidth = client.right;
-    return bar;
+ControlKind ProgressBarKind() {
+    return {PROGRESS_CLASSA, WS_EX_STATICEDGE, 0, [](HWND bar, const ComponentRecord&) {
+                auto owned = std::make_unique<ProgressBarState>();
+                ProgressBarState* state = owned.release(); // the window's, to WM_NCDESTROY
+                state->bar = bar;
+                ::SetWindowLongPtrA(bar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+                state->original = reinterpret_cast<WNDPROC>(
+                    ::SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BarProc)));
+                RECT client{};
+                ::GetClientRect(bar, &client);
+                state->clientWidth = client.right;
+            }};
 }
 
 ProgressBarState* ProgressBarStateOf(HWND bar) {

@@ -4,7 +4,7 @@
 // pixels changes, and before the message that changed it returns.
 #pragma once
 
-#include "app/window_record.h"
+#include "app/form_win.h"
 
 #include <windows.h>
 
@@ -12,13 +12,13 @@
 
 namespace velmora {
 
-HWND CreateProgressBar(HWND parent, const ComponentRecord& record, DWORD commonStyle, HMENU id,
-                       HINSTANCE instance);
+// ProgressBar as a kind of control: a progress bar with a thin sunken edge, which draws itself.
+ControlKind ProgressBarKind();
 
 // A bar's range, position and drawing, held by its window and freed when the window goes.
 struct ProgressBarState;
 
-// The state of a bar made by CreateProgressBar; null for any other window.
+// The state of a bar of this kind; null for any other window.
 ProgressBarState* ProgressBarStateOf(HWND bar);
 
 // PBM_SETRANGE32 and PBM_SETPOS without the cost of a message or of finding the state, for a

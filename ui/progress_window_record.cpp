@@ -8,7 +8,6 @@ namespace {
 constexpr std::array kComponents{
     ComponentRecord{.kind = ComponentKind::ProgressBar,
                     .role = Role::ProgressBar,
-                    .recordName = "进度条1",
                     .x = 8,
                     .y = 8,
                     .width = 632,

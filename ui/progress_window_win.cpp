@@ -1,5 +1,6 @@
 #include "ui/progress_window_win.h"
 
+#include "app/destroy_request_win.h"
 #include "ui/progress_rules.h"
 #include "ui/progress_window_record.h"
 
@@ -12,14 +13,6 @@ namespace velmora {
 ProgressWindowControl::~ProgressWindowControl() {
     if (form_)
         form_->watcher = nullptr;
-}
-
-HWND ProgressWindowControl::Window() const {
-    return form_ ? form_->hwnd : nullptr;
-}
-
-HWND ProgressWindowControl::Bar() const {
-    return form_ ? bar_ : nullptr;
 }
 
 bool ProgressWindowControl::ShowProgressWindow() {
@@ -37,8 +30,7 @@ bool ProgressWindowControl::ShowProgressWindow() {
     if (!form_)
         return false;
     form_->watcher = &form_;
-    bar_ = form_->Control(Role::ProgressBar);
-    barState_ = ProgressBarStateOf(bar_);
+    barState_ = ProgressBarStateOf(form_->Control(Role::ProgressBar));
     maximum_ = 100;
     position_ = 0;
     // Drawn now, frame and bar included, and put on the screen: the

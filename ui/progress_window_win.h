@@ -7,11 +7,9 @@
 
 namespace velmora {
 
-using FormLoader = Form* (*)(const WindowRecord&);
-
 class ProgressWindowControl final : public ProgressPort {
 public:
-    explicit ProgressWindowControl(FormLoader loadForm = LoadForm) : loadForm_(loadForm) {}
+    explicit ProgressWindowControl(FormLoader loadForm) : loadForm_(std::move(loadForm)) {}
     ~ProgressWindowControl();
     ProgressWindowControl(const ProgressWindowControl&) = delete;
     ProgressWindowControl& operator=(const ProgressWindowControl&) = delete;
@@ -22,16 +20,11 @@ public:
     void SetProgressPosition(std::int32_t value) override;
     void DestroyProgressWindow() override;
 
-    // The window, or null when there is none.
-    HWND Window() const;
-    HWND Bar() const;
-
 private:
     void ApplyToBar();
 
     FormLoader loadForm_;
     Form* form_ = nullptr; // the window while it exists: its Form clears this when it goes
-    HWND bar_ = nullptr;
     ProgressBarState* barState_ = nullptr; // the bar's, valid while form_ is set
     std::int32_t maximum_ = 100;
     std::int32_t position_ = 0;

@@ -28,7 +28,7 @@ struct Loaded {
     void Load(const std::string& bytes, std::span<const std::int32_t> map = kColumnMap,
               std::int32_t firstDataRow = 16) {
         files.files["t.csv"] = bytes;
-        LoadCsvRows({list, progress, files}, "t.csv", firstDataRow, map);
+        LoadCsvRows(list, progress, files, "t.csv", firstDataRow, map);
         EXPECT_EQ(files.stats.open, 0) << "the file must be closed";
     }
 };
@@ -55,7 +55,7 @@ TEST(LoadCsvRows, AnEmptyOrMissingFileShowsNothing) {
     FakeList list;
     FakeProgress progress;
     MemoryFiles files;
-    LoadCsvRows({list, progress, files}, "missing.csv", 16, kColumnMap);
+    LoadCsvRows(list, progress, files, "missing.csv", 16, kColumnMap);
     EXPECT_TRUE(progress.calls.empty());
     EXPECT_TRUE(list.rows.empty());
 }
@@ -186,8 +186,7 @@ TEST(LoadCsvRows, AFailureWhileReadingReachesTheCaller) {
     t.files.files["t.csv"] = file;
     t.files.failReadsFrom = static_cast<std::int64_t>(file.size()) - 100;
     t.files.throwOnFailedRead = true;
-    EXPECT_THROW(LoadCsvRows({t.list, t.progress, t.files}, "t.csv", 16, kColumnMap),
-                 std::bad_alloc);
+    EXPECT_THROW(LoadCsvRows(t.list, t.progress, t.files, "t.csv", 16, kColumnMap), std::bad_alloc);
     EXPECT_EQ(t.files.stats.open, 0);
     EXPECT_GT(t.list.rows.size(), 8000u);
     EXPECT_EQ(t.progress.calls.back(), "destroy");

@@ -1,7 +1,9 @@
 // Fakes of the ports for the native tests: files in memory, a list of rows, a progress log.
 #pragma once
 
+#include "acquire/automation_port.h"
 #include "acquire/files_port.h"
+#include "app/handler_context.h"
 #include "app/desktop_port.h"
 #include "ui/list_port.h"
 #include "ui/progress_port.h"
@@ -84,6 +86,31 @@ class FakeTextBox final : public TextBoxPort {
 public:
     std::string text;
     std::string Text() const override { return text; }
+};
+
+// An automation client on a machine without a spreadsheet application: nothing is created.
+class NoAutomation final : public AutomationPort {
+public:
+    bool Initialize() override { return true; }
+    void Uninitialize() override {}
+    Handle CreateObject(std::string_view) override { return 0; }
+    Handle GetObjectProperty(Handle, std::string_view, const AutomationArgs&) override { return 0; }
+    bool PutProperty(Handle, std::string_view, const AutomationValue&) override { return false; }
+    bool InvokeMethod(Handle, std::string_view, const AutomationArgs&) override { return false; }
+    Handle InvokeObjectMethod(Handle, std::string_view, const AutomationArgs&) override {
+        return 0;
+    }
+    void Release(Handle) override {}
+};
+
+// The ports that a test of one handler does not look at, for its context.
+struct OtherPorts {
+    FakeList list;
+    FakeTextBox searchBox;
+    FakeDesktop desktop;
+    NoAutomation automation;
+    MemoryFiles files;
+    FakeProgress progress;
 };
 
 } // namespace velmora::test

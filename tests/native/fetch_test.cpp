@@ -113,13 +113,21 @@ struct Fetch {
     FakeProgress progress;
     FakeDesktop desktop;
     FakeList list;
+    FakeTextBox searchBox;
     std::vector<std::int32_t> draws{123456};
-    FetchPorts ports{automation, files, progress, desktop, [this] {
-                         const std::int32_t n = draws.front();
-                         if (draws.size() > 1)
-                             draws.erase(draws.begin());
-                         return n;
-                     }};
+    HandlerContext context{list,
+                           searchBox,
+                           desktop,
+                           automation,
+                           files,
+                           progress,
+                           [this] {
+                               const std::int32_t n = draws.front();
+                               if (draws.size() > 1)
+                                   draws.erase(draws.begin());
+                               return n;
+                           },
+                           kUrl};
 
     Fetch() {
         automation.files = &files;
@@ -129,7 +137,7 @@ struct Fetch {
         automation.csv = csv + "游戏;甲,http://x/1,CODE,备注\r\nB,http://x/2,,\r\n";
     }
     void Run(std::string_view url = kUrl) {
-        ImportWorkbook(ports, list, url, kSheetIndex, kFirstDataRow, kColumnMap);
+        ImportWorkbook(context, list, url, kSheetIndex, kFirstDataRow, kColumnMap);
     }
     void ExpectRestored() {
         EXPECT_EQ(automation.initialised, automation.uninitialised);
@@ -322,9 +330,8 @@ TEST(MakeTempCsvPath, JoinsFolderPrefixNumberAndExtension) {
 TEST(OnFetchClicked, EmptiesTheListBeforeEveryFetch) {
     Fetch t;
     t.list.SetCellText(t.list.InsertRow(), 1, "old");
-    HandlerContext context{.gameList = &t.list, .fetch = &t.ports};
-    OnFetchClicked(context);
-    OnFetchClicked(context);
+    OnFetchClicked(t.context);
+    OnFetchClicked(t.context);
     EXPECT_EQ(t.list.rows.size(), 2u); // rows never accumulate
     EXPECT_EQ(t.list.rows[0][1], "游戏;甲");
 }

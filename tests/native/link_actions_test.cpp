@@ -47,7 +47,9 @@ TEST(IsOpenableLink, AllowsOnlyWebAndDownloadSchemes) {
 struct Fixture {
     FakeList list;
     FakeDesktop desktop;
-    HandlerContext context{.gameList = &list, .desktop = &desktop};
+    OtherPorts other;
+    HandlerContext context{list,        other.searchBox, desktop, other.automation,
+                           other.files, other.progress,  {},      {}};
     Fixture() {
         const int row = list.InsertRow();
         list.SetCellText(row, 1, "\xD3\xCE\xCF\xB7 1"); // "游戏 1"

@@ -34,7 +34,9 @@ TEST(ContainsText, MatchesBytesAtCharacterStartsOnly) {
 struct SearchFixture {
     FakeList list;
     FakeTextBox box;
-    HandlerContext context{.gameList = &list, .searchBox = &box};
+    OtherPorts other;
+    HandlerContext context{list, box, other.desktop, other.automation, other.files, other.progress,
+                           {},   {}};
 
     explicit SearchFixture(std::vector<std::string> names) {
         for (auto& name : names) {

@@ -76,15 +76,16 @@ TEST(WindowRules, NextInTabOrderWrapsBothWays) {
 }
 
 TEST(MainWindowRecord, BindsEveryHandlerOnceToItsEvent) {
-    const auto handlerOf = [](Role role, int event) {
+    const auto handlerOf = [](Role role, Event event) {
         return BoundHandler(*FindComponent(kMainWindowRecord, role), event);
     };
-    EXPECT_EQ(handlerOf(Role::FetchButton, kEventClick), HandlerId::FetchClicked);
-    EXPECT_EQ(handlerOf(Role::SearchButton, kEventClick), HandlerId::SearchClicked);
-    EXPECT_EQ(handlerOf(Role::GameList, kEventRightClick), HandlerId::ListRightClick);
-    EXPECT_EQ(handlerOf(Role::GameList, kEventLeftDoubleClick), HandlerId::ListDoubleClick);
-    EXPECT_FALSE(handlerOf(Role::GameList, kEventClick));
-    EXPECT_FALSE(handlerOf(Role::SearchBox, kEventClick));
+    EXPECT_EQ(handlerOf(Role::FetchButton, Event{EventId::Click}), HandlerId::FetchClicked);
+    EXPECT_EQ(handlerOf(Role::SearchButton, Event{EventId::Click}), HandlerId::SearchClicked);
+    EXPECT_EQ(handlerOf(Role::GameList, Event{EventId::RightClick}), HandlerId::ListRightClick);
+    EXPECT_EQ(handlerOf(Role::GameList, Event{EventId::LeftDoubleClick}),
+              HandlerId::ListDoubleClick);
+    EXPECT_FALSE(handlerOf(Role::GameList, Event{EventId::Click}));
+    EXPECT_FALSE(handlerOf(Role::SearchBox, Event{EventId::Click}));
 
     const ComponentRecord& menu = *FindComponent(kMainWindowRecord, Role::ContextMenu);
     EXPECT_TRUE(menu.hidden);
@@ -92,6 +93,11 @@ TEST(MainWindowRecord, BindsEveryHandlerOnceToItsEvent) {
     EXPECT_EQ(menu.items[0].handler, HandlerId::OpenLinkSelected);
     EXPECT_EQ(menu.items[1].handler, HandlerId::CopyTitleSelected);
     EXPECT_EQ(menu.items[2].handler, HandlerId::CopyLinkSelected);
+    // Menu items find their handlers by the same look-up as every other event.
+    EXPECT_EQ(handlerOf(Role::ContextMenu, Event{EventId::ItemChosen, 1}),
+              HandlerId::CopyTitleSelected);
+    EXPECT_FALSE(handlerOf(Role::ContextMenu, Event{EventId::ItemChosen, 3}));
+    EXPECT_FALSE(handlerOf(Role::FetchButton, Event{EventId::ItemChosen, 0}));
 }
 
 TEST(MainWindowRecord, TextsAreCodePage936Bytes) {

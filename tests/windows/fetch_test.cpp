@@ -40,14 +40,16 @@ protected:
         FakeSpreadsheetLog().csv =
             csv + "游戏;一,http://x/1,CODE,备注\r\nGame Two,magnet:?xt=2,,\r\n";
         desktop_ = std::make_unique<Win32Desktop>(form_);
-        ports_ = std::make_unique<FetchPorts>(
-            FetchPorts{automation_, files_, progress_, *desktop_, [this] {
-                           const std::int32_t n = draws_.front();
-                           if (draws_.size() > 1)
-                               draws_.erase(draws_.begin());
-                           return n;
-                       }});
-        context_ = {.gameList = list_.get(), .fetch = ports_.get()};
+        searchBox_ = std::make_unique<Win32TextBox>(Control(Role::SearchBox));
+        context_ = std::make_unique<HandlerContext>(
+            HandlerContext{*list_, *searchBox_, *desktop_, automation_, files_, progress_,
+                           [this] {
+                               const std::int32_t n = draws_.front();
+                               if (draws_.size() > 1)
+                                   draws_.erase(draws_.begin());
+                               return n;
+                           },
+                           "http://127.0.0.1:8650/650.xlsx"});
     }
     void TearDown() override {
         registration_.reset();
@@ -58,16 +60,16 @@ protected:
     std::vector<std::int32_t> draws_{314159};
     Win32Automation automation_;
     Win32Files files_;
-    ProgressWindowControl progress_;
+    ProgressWindowControl progress_{TestEnvironment().Loader()};
     std::unique_ptr<Win32Desktop> desktop_;
-    std::unique_ptr<FetchPorts> ports_;
-    HandlerContext context_;
+    std::unique_ptr<Win32TextBox> searchBox_;
+    std::unique_ptr<HandlerContext> context_;
     std::unique_ptr<FakeSpreadsheetRegistration> registration_;
 };
 
 TEST_F(Fetch, AClickFillsTheListFromTheConvertedWorkbookAndDeletesTheFile) {
     const std::string csv = TempFolder() + "template314159.csv";
-    OnFetchClicked(context_);
+    OnFetchClicked(*context_);
     const std::vector<std::string> expected{
         "DisplayAlerts false",
         "Open http://127.0.0.1:8650/650.xlsx",
@@ -88,15 +90,15 @@ TEST_F(Fetch, AClickFillsTheListFromTheConvertedWorkbookAndDeletesTheFile) {
     EXPECT_FALSE(Exists(csv)) << "the temporary file is deleted";
     EXPECT_EQ(FakeSpreadsheetLog().liveObjects, 0) << "every object the server gave is released";
     EXPECT_TRUE(::GetWindowLongPtrA(Control(Role::GameList), GWL_STYLE) & WS_VISIBLE); // redraw on
-    EXPECT_NE(progress_.Window(), nullptr); // shown, and going once the loop runs
+    EXPECT_NE(ShownProgressWindow(), nullptr); // shown, and going once the loop runs
     PumpFor(50);
-    EXPECT_EQ(progress_.Window(), nullptr);
+    EXPECT_EQ(ShownProgressWindow(), nullptr);
 }
 
 TEST_F(Fetch, AWorkbookThatCannotBeOpenedLeavesTheListEmptyAndStillQuits) {
     FakeSpreadsheetLog().failOpen = true;
     List().SetCellText(List().InsertRow(), 1, "old");
-    OnFetchClicked(context_);
+    OnFetchClicked(*context_);
     const std::vector<std::string> expected{
         "DisplayAlerts false", "Open http://127.0.0.1:8650/650.xlsx",
         "Replace \\n|",        "Replace \\r|",
@@ -104,7 +106,7 @@ TEST_F(Fetch, AWorkbookThatCannotBeOpenedLeavesTheListEmptyAndStillQuits) {
     };
     EXPECT_EQ(FakeSpreadsheetLog().calls, expected);
     EXPECT_EQ(List().RowCount(), 0);
-    EXPECT_EQ(progress_.Window(), nullptr); // the loader found no file
+    EXPECT_EQ(ShownProgressWindow(), nullptr); // the loader found no file
     EXPECT_EQ(FakeSpreadsheetLog().liveObjects, 0);
     EXPECT_EQ(::FindWindowA("#32770", nullptr), nullptr);
 }
@@ -114,7 +116,7 @@ TEST_F(Fetch, AFileLeftUnderTheDrawnNameIsNeverRead) {
     std::ofstream(stale, std::ios::binary) << FakeSpreadsheetLog().csv;
     draws_ = {111111, 222222};
     FakeSpreadsheetLog().failOpen = true;
-    OnFetchClicked(context_);
+    OnFetchClicked(*context_);
     EXPECT_EQ(List().RowCount(), 0);
     EXPECT_TRUE(Exists(stale)) << "not this fetch's file: left alone";
     ::DeleteFileA(stale.c_str());
@@ -152,17 +154,16 @@ private:
 TEST_F(Fetch, AFailureInsideTheClickLeavesNoWindowOrFileBehind) {
     const std::string csv = TempFolder() + "template314159.csv";
     ListThatFailsAtTheSecondRow failing(List());
-    HandlerContext context = context_;
-    context.gameList = &failing;
+    HandlerContext context = WithList(*context_, failing);
     run_ = &context;
     ::SendMessageA(Control(Role::FetchButton), BM_CLICK, 0, 0);
     EXPECT_EQ(List().RowCount(), 1);
     EXPECT_FALSE(Exists(csv));
     EXPECT_EQ(FakeSpreadsheetLog().liveObjects, 0);
-    EXPECT_TRUE(PumpUntil([&] { return progress_.Window() == nullptr; }));
+    EXPECT_TRUE(PumpUntil([&] { return ShownProgressWindow() == nullptr; }));
     EXPECT_TRUE(::IsWindow(hwnd_));
 
-    run_ = &context_;
+    run_ = context_.get();
     ::SendMessageA(Control(Role::FetchButton), BM_CLICK, 0, 0);
     EXPECT_EQ(List().RowCount(), 2);
     EXPECT_FALSE(Exists(csv));

@@ -4,7 +4,10 @@
 #include "actions/link_actions.h"
 #include "actions/search.h"
 #include "app/clipboard_text.h"
+#include "acquire/automation_win.h"
+#include "acquire/files_win.h"
 #include "app/desktop_win.h"
+#include "ui/progress_window_win.h"
 
 #include <commctrl.h>
 
@@ -60,9 +63,9 @@ protected:
         MainWindowTest::SetUp();
         desktop_ = std::make_unique<RecordingDesktop>(form_);
         searchBox_ = std::make_unique<Win32TextBox>(Control(Role::SearchBox));
-        context_ = {
-            .gameList = list_.get(), .desktop = desktop_.get(), .searchBox = searchBox_.get()};
-        run_ = &context_;
+        context_ = std::make_unique<HandlerContext>(
+            HandlerContext{*list_, *searchBox_, *desktop_, automation_, files_, progress_, {}, {}});
+        run_ = context_.get();
         for (int i = 0; i < 5; ++i) {
             const int row = List().InsertRow();
             List().SetCellText(row, 1, "游戏" + std::to_string(i));
@@ -85,7 +88,10 @@ protected:
 
     std::unique_ptr<RecordingDesktop> desktop_;
     std::unique_ptr<Win32TextBox> searchBox_;
-    HandlerContext context_;
+    Win32Automation automation_;
+    Win32Files files_;
+    ProgressWindowControl progress_{TestEnvironment().Loader()};
+    std::unique_ptr<HandlerContext> context_;
 };
 
 TEST_F(LinkActions, CopyPutsTheExactBytesOnTheClipboard) {
@@ -115,7 +121,7 @@ TEST_F(LinkActions, ACopyWhileAnotherProgramHoldsTheClipboardLeavesItAsItWas) {
     }
     ASSERT_TRUE(held);
     List().SetSelectedRow(1);
-    OnCopyLinkSelected(context_);
+    OnCopyLinkSelected(*context_);
     EXPECT_EQ(ClipboardText, "https://example.org/g1");
     ::WaitForSingleObject(process.hProcess, 5000);
     ::CloseHandle(process.hThread);

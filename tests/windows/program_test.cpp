@@ -133,8 +133,9 @@ TEST(Program, AMainWindowThatCannotBeCreatedGivesTheFatalErrorReportAndExitCodeM
             ::Sleep(10);
         }
     });
-    const int code = RunProgram(::GetModuleHandleA(nullptr),
-                                [](const WindowRecord&) -> Form* { return nullptr; });
+    const int code = RunProgram(
+        ::GetModuleHandleA(nullptr),
+        {.listUrl = "", .loadMainWindow = [](const WindowRecord&) -> Form* { return nullptr; }});
     closer.join();
     EXPECT_EQ(code, -1);
     EXPECT_TRUE(boxSeen);

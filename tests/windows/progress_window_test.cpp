@@ -18,19 +18,20 @@ namespace {
 class ProgressWindow : public MainWindowTest {
 protected:
     void TearDown() override {
-        if (HWND window = progress_.Window())
+        if (HWND window = ShownProgressWindow())
             ::DestroyWindow(window);
         MainWindowTest::TearDown();
     }
 
     std::int32_t Maximum() const {
-        return static_cast<std::int32_t>(::SendMessageA(progress_.Bar(), PBM_GETRANGE, FALSE, 0));
+        return static_cast<std::int32_t>(
+            ::SendMessageA(ShownProgressBar(), PBM_GETRANGE, FALSE, 0));
     }
     std::int32_t Position() const {
-        return static_cast<std::int32_t>(::SendMessageA(progress_.Bar(), PBM_GETPOS, 0, 0));
+        return static_cast<std::int32_t>(::SendMessageA(ShownProgressBar(), PBM_GETPOS, 0, 0));
     }
 
-    ProgressWindowControl progress_;
+    ProgressWindowControl progress_{TestEnvironment().Loader()};
 };
 
 // Highlighted pixels along the middle row of the bar, read from the screen itself: what the
@@ -75,7 +76,7 @@ int BarWidth(HWND bar) {
 
 TEST_F(ProgressWindow, IsBuiltFromItsRecord) {
     ASSERT_TRUE(progress_.ShowProgressWindow());
-    HWND window = progress_.Window();
+    HWND window = ShownProgressWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(::IsWindowVisible(window));
     EXPECT_EQ(::GetForegroundWindow(), window);
@@ -92,7 +93,7 @@ TEST_F(ProgressWindow, IsBuiltFromItsRecord) {
     EXPECT_EQ(::GetWindow(window, GW_OWNER), nullptr);
     EXPECT_EQ(::GetSystemMenu(window, FALSE), nullptr);
 
-    HWND bar = progress_.Bar();
+    HWND bar = ShownProgressBar();
     char className[64] = {};
     ::GetClassNameA(bar, className, sizeof className);
     EXPECT_STREQ(className, "msctls_progress32");
@@ -108,7 +109,7 @@ TEST_F(ProgressWindow, IsBuiltFromItsRecord) {
 
 TEST_F(ProgressWindow, TheBarShowsTheFractionAtOnceAfterEveryOperation) {
     ASSERT_TRUE(progress_.ShowProgressWindow());
-    HWND bar = progress_.Bar();
+    HWND bar = ShownProgressBar();
     const int width = BarWidth(bar);
     struct Step {
         bool maximum; // else position
@@ -144,7 +145,7 @@ TEST_F(ProgressWindow, TheBarShowsTheFractionAtOnceAfterEveryOperation) {
 
 TEST_F(ProgressWindow, RepaintsOnlyWhenTheFilledWidthChanges) {
     ASSERT_TRUE(progress_.ShowProgressWindow());
-    HWND bar = progress_.Bar();
+    HWND bar = ShownProgressBar();
     const int before = ProgressBarPaintCount(bar);
     progress_.SetProgressMaximum(1000000);
     for (std::int32_t position = 0; position <= 1000000; position += 97)
@@ -158,12 +159,12 @@ TEST_F(ProgressWindow, RepaintsOnlyWhenTheFilledWidthChanges) {
 
 TEST_F(ProgressWindow, ShowingTwiceKeepsTheOneWindowAndItsBar) {
     ASSERT_TRUE(progress_.ShowProgressWindow());
-    HWND first = progress_.Window();
+    HWND first = ShownProgressWindow();
     progress_.SetProgressMaximum(500);
     progress_.SetProgressPosition(123);
     ::SetForegroundWindow(hwnd_);
     ASSERT_TRUE(progress_.ShowProgressWindow());
-    EXPECT_EQ(progress_.Window(), first);
+    EXPECT_EQ(ShownProgressWindow(), first);
     EXPECT_EQ(::GetForegroundWindow(), first);
     EXPECT_EQ(Maximum(), 500);
     EXPECT_EQ(Position(), 123);
@@ -171,13 +172,13 @@ TEST_F(ProgressWindow, ShowingTwiceKeepsTheOneWindowAndItsBar) {
 
 TEST_F(ProgressWindow, DestroyThenShowInOneHandlerGivesAFreshWindow) {
     ASSERT_TRUE(progress_.ShowProgressWindow());
-    HWND old = progress_.Window();
+    HWND old = ShownProgressWindow();
     progress_.SetProgressMaximum(500);
     progress_.SetProgressPosition(400);
     progress_.DestroyProgressWindow();
     ASSERT_TRUE(progress_.ShowProgressWindow());
     EXPECT_FALSE(::IsWindow(old));
-    HWND fresh = progress_.Window();
+    HWND fresh = ShownProgressWindow();
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(Maximum(), 100);
     EXPECT_EQ(Position(), 0);
@@ -195,7 +196,7 @@ TEST_F(ProgressWindow, GoesAfterTheHandlerReturnsBeforeInputQueuedMeanwhile) {
     ::SetCursorPos((button.left + button.right) / 2, (button.top + button.bottom) / 2);
     PumpFor(50);
     ASSERT_TRUE(progress_.ShowProgressWindow());
-    window = progress_.Window();
+    window = ShownProgressWindow();
     SendClick({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
     ::Sleep(200);
     progress_.DestroyProgressWindow();
@@ -217,7 +218,7 @@ TEST_F(ProgressWindow, WhenItGoesTheFocusReturnsToTheControlThatHadIt) {
 
 TEST_F(ProgressWindow, EscClosesIt) {
     ASSERT_TRUE(progress_.ShowProgressWindow());
-    HWND window = progress_.Window();
+    HWND window = ShownProgressWindow();
     PressKey(VK_ESCAPE);
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(window); }));
     EXPECT_TRUE(::IsWindow(hwnd_));
@@ -259,7 +260,7 @@ TEST_F(ProgressWindow, TheLoaderFillsTheRealListAndClosesTheFile) {
     EXPECT_EQ(files.FileSize(file.Path()), static_cast<std::int32_t>(bytes.size()));
     EXPECT_EQ(files.FileSize(file.Path() + ".missing"), -1);
     List().SetRedraw(false);
-    LoadCsvRows({List(), progress_, files}, file.Path(), 16, kColumnMap);
+    LoadCsvRows(List(), progress_, files, file.Path(), 16, kColumnMap);
     List().SetRedraw(true);
     ASSERT_EQ(List().RowCount(), 300);
     EXPECT_EQ(List().GetCellText(0, 0), "1");
@@ -268,10 +269,10 @@ TEST_F(ProgressWindow, TheLoaderFillsTheRealListAndClosesTheFile) {
     EXPECT_EQ(List().GetCellText(299, 2), "http://127.0.0.1/299");
     EXPECT_EQ(List().GetCellText(299, 4), "备注");
     EXPECT_TRUE(::DeleteFileA(file.Path().c_str())) << "the loader left the file open";
-    ASSERT_NE(progress_.Window(), nullptr); // asked to go, still shown
+    ASSERT_NE(ShownProgressWindow(), nullptr); // asked to go, still shown
     EXPECT_EQ(Maximum(), static_cast<std::int32_t>(bytes.size()));
     PumpFor(50);
-    EXPECT_EQ(progress_.Window(), nullptr);
+    EXPECT_EQ(ShownProgressWindow(), nullptr);
 }
 
 TEST_F(ProgressWindow, AWindowThatCannotBeCreatedDoesNotStopTheLoad) {
@@ -283,9 +284,9 @@ TEST_F(ProgressWindow, AWindowThatCannotBeCreatedDoesNotStopTheLoad) {
 
     TempFile file(Catalogue(20));
     Win32Files files;
-    LoadCsvRows({List(), failing, files}, file.Path(), 16, kColumnMap);
+    LoadCsvRows(List(), failing, files, file.Path(), 16, kColumnMap);
     EXPECT_EQ(List().RowCount(), 20);
-    EXPECT_EQ(failing.Window(), nullptr);
+    EXPECT_EQ(ShownProgressWindow(), nullptr);
     EXPECT_TRUE(::IsWindow(hwnd_));
 }
 
@@ -295,7 +296,7 @@ TEST_F(ProgressWindow, TheFileStaysReadableWhileAnotherProgramWritesIt) {
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     Win32Files files;
-    LoadCsvRows({List(), progress_, files}, file.Path(), 16, kColumnMap);
+    LoadCsvRows(List(), progress_, files, file.Path(), 16, kColumnMap);
     ::CloseHandle(writer);
     EXPECT_EQ(List().RowCount(), 5);
 }

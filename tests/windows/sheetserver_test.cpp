@@ -105,12 +105,19 @@ protected:
         server_.Serve("/650.xlsx", {200, FixtureBytes("fixture.xlsx")});
         module_.SetTimeouts(2000, 500, 3000);
         desktop_ = std::make_unique<Win32Desktop>(form_);
-        ports_ = std::make_unique<FetchPorts>(
-            FetchPorts{automation_, files_, progress_, *desktop_, [this] { return ++draw_; }});
+        searchBox_ = std::make_unique<Win32TextBox>(Control(Role::SearchBox));
+        context_ = std::make_unique<HandlerContext>(HandlerContext{*list_,
+                                                                   *searchBox_,
+                                                                   *desktop_,
+                                                                   automation_,
+                                                                   files_,
+                                                                   progress_,
+                                                                   [this] { return ++draw_; },
+                                                                   {}});
         filesBefore_ = TemporaryCsvFiles();
     }
     void TearDown() override {
-        ports_.reset();
+        context_.reset();
         ::CoUninitialize();
         MainWindowTest::TearDown();
     }
@@ -119,7 +126,7 @@ protected:
     void FetchFrom(const std::string& url) {
         List().DeleteAllRows();
         const std::array<std::int32_t, 4> columnMap{1, 2, 3, 4};
-        ImportWorkbook(*ports_, List(), url, kSheetIndex, kFirstDataRow, columnMap);
+        ImportWorkbook(*context_, List(), url, kSheetIndex, kFirstDataRow, columnMap);
     }
 
     Rows ListRows() {
@@ -137,9 +144,10 @@ protected:
     std::int32_t draw_ = 700000;
     InProcessAutomation automation_{module_};
     Win32Files files_;
-    ProgressWindowControl progress_;
+    ProgressWindowControl progress_{TestEnvironment().Loader()};
     std::unique_ptr<Win32Desktop> desktop_;
-    std::unique_ptr<FetchPorts> ports_;
+    std::unique_ptr<Win32TextBox> searchBox_;
+    std::unique_ptr<HandlerContext> context_;
     int filesBefore_ = 0;
 };
 
@@ -222,7 +230,7 @@ TEST_F(SheetServerFetch, FaultsLeaveTheListEmptyWithoutAMessageAndTheNextFetchWo
         List().SetCellText(List().InsertRow(), 1, "old");
         FetchFrom(c.path ? server_.Url(c.path) : refused);
         EXPECT_EQ(List().RowCount(), 0);
-        EXPECT_EQ(progress_.Window(), nullptr); // no file was written, so none was loaded
+        EXPECT_EQ(ShownProgressWindow(), nullptr); // no file was written, so none was loaded
         EXPECT_EQ(::FindWindowA("#32770", nullptr), nullptr);
         EXPECT_TRUE(module_.AllReleased());
         FetchFrom(server_.Url("/650.xlsx"));

@@ -3,27 +3,49 @@
 #include "kit/wide_text_win.h"
 
 #include "app/bindings.h"
-#include "app/event_loop_win.h"
 #include "app/main_window_record.h"
+#include "demo/message_pump_win.h"
+#include "ui/program_controls_win.h"
+
+#include <commctrl.h>
 
 namespace velmora::test {
-namespace {
 
-FormEnvironment& Environment() {
+FormEnvironment& TestEnvironment() {
     static FormEnvironment environment(::GetModuleHandleA(nullptr));
+    static const bool kindsAdded = (AddProgramControlKinds(environment), true);
+    (void)kindsAdded;
     return environment;
 }
 
-} // namespace
+HWND ShownProgressWindow() {
+    for (HWND hwnd = nullptr; (hwnd = ::FindWindowExA(nullptr, hwnd, "VelmoraForm", "导出中……"));) {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(hwnd, &pid);
+        if (pid == ::GetCurrentProcessId())
+            return hwnd;
+    }
+    return nullptr;
+}
+
+HWND ShownProgressBar() {
+    HWND window = ShownProgressWindow();
+    return window ? ::FindWindowExA(window, nullptr, PROGRESS_CLASSA, nullptr) : nullptr;
+}
+
+HandlerContext WithList(const HandlerContext& c, ListPort& list) {
+    return {list,    c.searchBox, c.desktop,    c.automation,
+            c.files, c.progress,  c.drawNumber, c.listUrl};
+}
 
 void MainWindowTest::SetUp() {
-    ASSERT_TRUE(Environment().Ready());
-    Environment().SetEventSink([this](HandlerId handler, const PointerArgs& args) {
+    ASSERT_TRUE(TestEnvironment().Ready());
+    TestEnvironment().SetEventSink([this](HandlerId handler, const PointerArgs& args) {
         events_.push_back({handler, list_ ? list_->SelectedRow() : -2, probe_ ? probe_() : 0});
         if (run_)
             RunHandler(handler, *run_, args);
     });
-    form_ = LoadForm(kMainWindowRecord);
+    form_ = TestEnvironment().Load(kMainWindowRecord);
     ASSERT_NE(form_, nullptr);
     hwnd_ = form_->hwnd;
     list_ = std::make_unique<GameListControl>(form_->Control(Role::GameList));
@@ -36,13 +58,13 @@ void MainWindowTest::TearDown() {
     if (hwnd_ && ::IsWindow(hwnd_))
         ::DestroyWindow(hwnd_);
     PumpFor(20);
-    Environment().SetEventSink(nullptr);
+    TestEnvironment().SetEventSink(nullptr);
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
     for (;;) {
-        ProcessPendingMessages();
+        HandlePendingMessages();
         if (done())
             return true;
         if (::GetTickCount64() >= deadline)

@@ -38,6 +38,16 @@ protected:
     HandlerContext* run_ = nullptr; // when set, events also run their handlers with it
 };
 
+// The form environment of the tests that load the program's windows in their own process.
+FormEnvironment& TestEnvironment();
+
+// The progress window of this process and its bar, while they exist; null otherwise.
+HWND ShownProgressWindow();
+HWND ShownProgressBar();
+
+// A context like `context` with another list.
+HandlerContext WithList(const HandlerContext& context, ListPort& list);
+
 // Handles messages by the program's rules until `done` holds or `timeoutMs` has passed.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 // Handles messages for a while, for input that must be seen not to have an effect.

@@ -1,0 +1,83 @@
+// What the windows of the program share: the window class, the icons, the kinds of control,
+// the sink of bound events, and the count of live windows that ends the event loop.
+#include "app/control_kinds_win.h"
+#include "app/form_proc_win.h"
+#include "app/form_win.h"
+
+#include <commctrl.h>
+
+#include <exception>
+
+namespace velmora {
+namespace {
+
+kit::UniqueIcon LoadProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
+    return kit::UniqueIcon(static_cast<HICON>(::LoadImageA(instance, "DEFAULT_ICON", IMAGE_ICON,
+                                                           ::GetSystemMetrics(widthMetric),
+                                                           ::GetSystemMetrics(heightMetric), 0)));
+}
+
+} // namespace
+
+FormEnvironment::FormEnvironment(HINSTANCE instance)
+    : instance_(instance), bigIcon_(LoadProgramIcon(instance, SM_CXICON, SM_CYICON)),
+      smallIcon_(LoadProgramIcon(instance, SM_CXSMICON, SM_CYSMICON)),
+      kinds_(StandardControlKinds()) {
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = FormProc;
+    wc.hInstance = instance;
+    wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kFormClass;
+    // A second environment in one process (a test that runs the whole program) shares the
+    // class: every window finds its environment through its Form, never through the class.
+    ownsClass_ = ::RegisterClassExA(&wc) != 0;
+    ready_ = ownsClass_ || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+FormEnvironment::~FormEnvironment() {
+    if (ownsClass_)
+        ::UnregisterClassA(kFormClass, instance_);
+}
+
+const ControlKind& FormEnvironment::KindOf(ComponentKind kind) const {
+    return kinds_[static_cast<std::size_t>(kind)];
+}
+
+void FormEnvironment::SetControlKind(ComponentKind kind, const ControlKind& how) {
+    kinds_[static_cast<std::size_t>(kind)] = how;
+}
+
+void FormEnvironment::Dispatch(HandlerId handler, const PointerArgs& args) const {
+    if (!sink_)
+        return;
+    try {
+        sink_(handler, args);
+    } catch (const std::exception& e) { // traced without allocating: memory may be short
+        ::OutputDebugStringA("velmora: handler failed: ");
+        ::OutputDebugStringA(e.what());
+        ::OutputDebugStringA("\n");
+    } catch (...) {
+        ::OutputDebugStringA("velmora: handler failed\n");
+    }
+}
+
+void FormEnvironment::FormCreated() {
+    ++liveForms_;
+}
+
+void FormEnvironment::GiveIcons(HWND hwnd) const {
+    ::SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.Get()));
+    ::SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
+}
+
+void FormEnvironment::FormDestroyed() {
+    if (--liveForms_ == 0 && loopEntered_)
+        ::PostQuitMessage(0);
+}
+
+} // namespace velmora
