@@ -1,5 +1,6 @@
 #include "acquire/automation_win.h"
 
+#include "acquire/member_win.h"
 #include "kit/com_values_win.h"
 #include "kit/wide_text_win.h"
 
@@ -34,116 +35,6 @@ void ToVariant(const AutomationValue& value, VARIANT& target) {
         target.boolVal = std::get<bool>(value) ? VARIANT_TRUE : VARIANT_FALSE;
     }
 }
-
-// What the type information says of a member for one invocation kind.
-struct MemberKind {
-    WORD flags;                      // DISPATCH_METHOD, _PROPERTYGET, _PROPERTYPUT, _PROPERTYPUTREF
-    std::vector<VARTYPE> byRefTypes; // per parameter: the pointed-to type, or VT_EMPTY
-    short maxArgs = -1;              // -1: any number
-};
-
-class Member {
-public:
-    Member(IDispatch& dispatch, std::string_view name) {
-        const std::wstring wide = ToWide(name);
-        LPOLESTR names[] = {const_cast<LPOLESTR>(wide.c_str())};
-        if (SUCCEEDED(dispatch.GetTypeInfo(0, kLocale, &info_)) && info_)
-            info_ = InterfaceOf(info_);
-        if (info_ && SUCCEEDED(info_->GetIDsOfNames(names, 1, &id_)))
-            return;
-        // The type information cannot answer (Wine's does not across processes): ask the
-        // object itself.
-        if (FAILED(dispatch.GetIDsOfNames(IID_NULL, names, 1, kLocale, &id_)))
-            id_ = DISPID_UNKNOWN;
-    }
-
-    bool Found() const { return id_ != DISPID_UNKNOWN; }
-
-    // The first of the kinds that the member accepts, by its type information. Without type
-    // information every kind is tried in turn when invoked.
-    std::vector<MemberKind> Kinds(std::initializer_list<WORD> order) const {
-        std::vector<MemberKind> kinds;
-        for (WORD kind : order) {
-            if (!info_) {
-                kinds.push_back({kind, {}, -1});
-                continue;
-            }
-            if (auto described = Describe(kind)) {
-                kinds.push_back(*described);
-                return kinds;
-            }
-        }
-        return kinds;
-    }
-
-    DISPID Id() const { return id_; }
-
-    static constexpr LCID kLocale = LOCALE_USER_DEFAULT;
-
-private:
-    // A coclass's type information stands for its default interface.
-    static ComPtr<ITypeInfo> InterfaceOf(ComPtr<ITypeInfo> info) {
-        kit::TypeAttr attributes(*info.Get());
-        if (FAILED(info->GetTypeAttr(attributes.Put())))
-            return nullptr;
-        if (attributes->typekind != TKIND_COCLASS)
-            return info;
-        HREFTYPE reference = 0;
-        ComPtr<ITypeInfo> face;
-        if (FAILED(info->GetRefTypeOfImplType(0, &reference)) ||
-            FAILED(info->GetRefTypeInfo(reference, &face)))
-            return nullptr;
-        return face;
-    }
-
-    std::optional<MemberKind> Describe(WORD kind) const {
-        WORD functions = 0, variables = 0;
-        {
-            kit::TypeAttr attributes(*info_.Get());
-            if (FAILED(info_->GetTypeAttr(attributes.Put())))
-                return std::nullopt;
-            functions = attributes->cFuncs;
-            variables = attributes->cVars;
-        }
-        for (WORD i = 0; i < functions; ++i) {
-            kit::FuncDesc function(*info_.Get());
-            if (FAILED(info_->GetFuncDesc(i, function.Put())))
-                continue;
-            if (function->memid == id_ && function->invkind == kind) {
-                MemberKind described{
-                    kind, {}, function->cParamsOpt == -1 ? short(-1) : function->cParams};
-                for (short p = 0; p < function->cParams; ++p) {
-                    // A reference is described as a pointer, or as a by-reference type.
-                    const TYPEDESC& type = function->lprgelemdescParam[p].tdesc;
-                    described.byRefTypes.push_back(type.vt == VT_PTR ? type.lptdesc->vt
-                                                   : (type.vt & VT_BYREF)
-                                                       ? VARTYPE(type.vt & ~VT_BYREF)
-                                                       : VARTYPE(VT_EMPTY));
-                }
-                return described;
-            }
-        }
-        for (WORD i = 0; i < variables; ++i) {
-            kit::VarDesc variable(*info_.Get());
-            if (FAILED(info_->GetVarDesc(i, variable.Put())))
-                continue;
-            if (variable->memid == id_) {
-                const VARTYPE type = variable->elemdescVar.tdesc.vt;
-                const bool reference = type == VT_DISPATCH || type == VT_UNKNOWN ||
-                                       type == VT_PTR || type == VT_SAFEARRAY || (type & VT_ARRAY);
-                const WORD accepted = kind == DISPATCH_PROPERTYGET ? DISPATCH_PROPERTYGET
-                                      : reference                  ? DISPATCH_PROPERTYPUTREF
-                                                                   : DISPATCH_PROPERTYPUT;
-                if (kind == accepted)
-                    return MemberKind{kind, {}, short(kind == DISPATCH_PROPERTYGET ? 0 : 1)};
-            }
-        }
-        return std::nullopt;
-    }
-
-    ComPtr<ITypeInfo> info_;
-    DISPID id_ = DISPID_UNKNOWN;
-};
 
 struct CallResult {
     bool succeeded = false;

@@ -1,9 +1,11 @@
 // Fuzz target: the line reader and the field splitter. Reading always ends, and every byte of
 // the input is accounted for: in a line, in a line end, or at or after the end-of-text byte.
-// Splitting a line and joining its fields gives the line back.
+// Splitting a line and joining its fields gives the line back. The fast reader and splitter
+// agree with their plain references.
 #include "acquire/csv_text.h"
 #include "acquire/text_file_reader.h"
 #include "tests/native/fakes.h"
+#include "tests/reference/plain_scanners.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,10 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     velmora::test::MemoryFiles files;
     files.files["f"] = input;
     velmora::TextFileReader reader(files, "f");
+    const std::vector<std::string> expected = velmora::reference::ReadLines(input);
     std::size_t offset = 0;
     for (std::size_t guard = 0; !reader.AtEnd(); ++guard) {
         Check(guard <= size); // each line takes at least one byte
         const std::string line = reader.ReadLine();
+        Check(guard < expected.size() && line == expected[guard]);
         Check(input.compare(offset, line.size(), line) == 0);
         offset += line.size();
         if (input.compare(offset, 2, "\r\n") == 0) {
@@ -53,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
 
         const auto fields = velmora::SplitAtSeparator(line, ",");
+        Check(fields == velmora::reference::Split(line, ","));
         const std::string joined = Join(fields);
         Check(joined == line || joined + "," == line);
     }

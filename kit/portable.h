@@ -18,8 +18,13 @@
 // A copy of a fixed size as one load and one store, never a call: in a module that defines
 // memcpy itself, a call would come back to that definition.
 #define KIT_FIXED_COPY(to, from, size) __builtin_memcpy(to, from, size)
+#endif
+
+#if defined(__GNUC__) && !defined(__clang__)
 // Keeps GCC from turning a copying loop into a call of memmove, for the same reason.
 #define KIT_NO_LOOP_TO_LIBRARY_CALL __attribute__((optimize("no-tree-loop-distribute-patterns")))
+#elif !defined(KIT_NO_LOOP_TO_LIBRARY_CALL)
+#define KIT_NO_LOOP_TO_LIBRARY_CALL
 #endif
 
 namespace kit {

@@ -7,6 +7,7 @@
 // ends with the fetch, so that nothing of one workbook, hostile or not, outlives it (not even
 // a download worker still waiting on a server that went silent).
 #include "kit/handles_win.h"
+#include "kit/scope_exit.h"
 #include "sheetserver/class_factory_win.h"
 #include "sheetserver/dispatch_win.h"
 #include "sheetserver/guids_win.h"
@@ -71,34 +72,36 @@ int Serve() {
     LoadTestSwitch(BesideProgram(L"sheetserver.test"));
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         return 1;
+    const kit::ScopeExit uninitialise([] {
+        ::CoUninitialize();
+        LogLine("ends");
+    });
     BusyFilter busy;
-    if (CurrentTestSwitch().busyMs)
-        ::CoRegisterMessageFilter(&busy, nullptr);
+    const bool playsBusy =
+        CurrentTestSwitch().busyMs && SUCCEEDED(::CoRegisterMessageFilter(&busy, nullptr));
+    const kit::ScopeExit revokeFilter([&] {
+        if (playsBusy)
+            ::CoRegisterMessageFilter(nullptr, nullptr);
+    });
     g_serverThread = ::GetCurrentThreadId();
     WhenLastObjectGoes(EndServing);
     DWORD cookie = 0;
-    int exitCode = 1;
-    if (SUCCEEDED(::CoRegisterClassObject(kApplicationClassId, &ApplicationFactory(),
-                                          CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie))) {
-        const UINT_PTR idle = ::SetTimer(nullptr, 0, kIdleMs, nullptr);
-        MSG message;
-        bool served = false;
-        while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-            served = served || LiveObjects() > 0;
-            if (message.message == WM_TIMER && message.wParam == idle && !served)
-                break;
-            ::TranslateMessage(&message);
-            ::DispatchMessageW(&message);
-        }
-        ::KillTimer(nullptr, idle);
-        ::CoRevokeClassObject(cookie);
-        exitCode = 0;
+    if (FAILED(::CoRegisterClassObject(kApplicationClassId, &ApplicationFactory(),
+                                       CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie)))
+        return 1;
+    const kit::ScopeExit revokeClass([&] { ::CoRevokeClassObject(cookie); });
+    const UINT_PTR idle = ::SetTimer(nullptr, 0, kIdleMs, nullptr);
+    const kit::ScopeExit killTimer([&] { ::KillTimer(nullptr, idle); });
+    MSG message;
+    bool served = false;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        served = served || LiveObjects() > 0;
+        if (message.message == WM_TIMER && message.wParam == idle && !served)
+            break;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
     }
-    if (CurrentTestSwitch().busyMs)
-        ::CoRegisterMessageFilter(nullptr, nullptr);
-    ::CoUninitialize();
-    LogLine("ends");
-    return exitCode;
+    return 0;
 }
 
 bool Is(const wchar_t* argument, const wchar_t* option) {

@@ -28,8 +28,6 @@ public:
     void SetRedraw(bool on) override;
     void Focus() override;
 
-    HWND Window() const { return hwnd_; }
-
 private:
     HWND hwnd_;
 };

@@ -1,5 +1,6 @@
 // The byte searches and the block copy that the workbook reader and writer run on every byte.
 #include "kit/byte_scan.h"
+#include "tests/reference/plain_scanners.h"
 #include "sheetserver/memory_copy.h"
 
 #include <gtest/gtest.h>
@@ -60,9 +61,7 @@ TEST(MemoryCopy, CopiesEveryLengthAndOverlapAsMemmove) {
         for (std::size_t from = 100; from < 140; from += 3) {
             for (std::size_t to = 80; to < 160; to += 3) {
                 std::vector<unsigned char> ours = pattern, expected = pattern;
-                std::vector<unsigned char> moved(expected.begin() + from,
-                                                 expected.begin() + from + n);
-                std::copy(moved.begin(), moved.end(), expected.begin() + to);
+                velmora::reference::Move(expected.data() + to, expected.data() + from, n);
                 CopyBytes(ours.data() + to, ours.data() + from, n);
                 ASSERT_EQ(ours, expected) << "n " << n << " from " << from << " to " << to;
             }

@@ -2,6 +2,7 @@
 #include "acquire/csv_text.h"
 #include "acquire/text_file_reader.h"
 #include "tests/native/fakes.h"
+#include "tests/reference/plain_scanners.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,30 @@ TEST(TextFileReader, FollowsTheLineRules) {
         files.files["f.csv"] = c.bytes;
         EXPECT_EQ(ReadAll(files, "f.csv"), c.lines) << c.name;
         EXPECT_LE(files.stats.largestRead, 512) << c.name;
+        EXPECT_EQ(reference::ReadLines(c.bytes), c.lines) << c.name << " (reference)";
+    }
+}
+
+// The fast reader and splitter against their plain references, over texts made of the bytes
+// that matter (line ends, the text-end bytes, lead bytes, the separator) at every block offset.
+TEST(FastScanners, AgreeWithTheirPlainReferences) {
+    const std::string alphabet = std::string("ab,\r\n\x81\xD3\x1A", 8) + std::string(1, '\0');
+    std::uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(next() % 1200, 'x');
+        for (char& c : text)
+            c = next() % 3 ? alphabet[next() % (alphabet.size() - 2)]
+                           : alphabet[next() % alphabet.size()];
+        MemoryFiles files;
+        files.files["f"] = text;
+        const Lines lines = ReadAll(files, "f");
+        ASSERT_EQ(lines, reference::ReadLines(text)) << round;
+        for (const std::string& line : lines)
+            ASSERT_EQ(SplitAtSeparator(line, ","), reference::Split(line, ",")) << round;
     }
 }
 
@@ -115,8 +140,10 @@ TEST(SplitAtSeparator, FollowsTheFieldRules) {
         {"\x81,a,b", {"\x81,a", "b"}},
         {"a,\x81", {"a", "\x81"}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(SplitAtSeparator(c.text, ","), c.fields) << c.text;
+        EXPECT_EQ(reference::Split(c.text, ","), c.fields) << c.text << " (reference)";
+    }
     EXPECT_EQ(SplitAtSeparator("a,b", ""), (Fields{"a,b"}));
     EXPECT_EQ(SplitAtSeparator("a::b::", "::"), (Fields{"a", "b"}));
 }
