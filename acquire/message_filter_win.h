@@ -3,16 +3,15 @@
 // arrive meanwhile.
 #pragma once
 
+#include "kit/static_com_object_win.h"
+
 #include <windows.h>
 #include <objbase.h>
 
 namespace velmora {
 
-class CallMessageFilter final : public IMessageFilter {
+class CallMessageFilter final : public kit::StaticComObject<IMessageFilter, IID_IMessageFilter> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
     // Not a server: incoming calls are taken as they come.
     DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override;
     // By RetryDelay: "retry later" is retried for up to a minute, anything else given up.

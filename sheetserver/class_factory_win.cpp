@@ -1,25 +1,15 @@
 #include "sheetserver/class_factory_win.h"
 
+#include "kit/static_com_object_win.h"
 #include "sheetserver/dispatch_win.h"
 #include "sheetserver/objects_win.h"
 
 namespace sheetserver {
 namespace {
 
-class ClassFactory : public IClassFactory {
+// A static object: its references keep nothing alive, LockServer does.
+class ClassFactory : public kit::StaticComObject<IClassFactory, IID_IClassFactory> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *out = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
         if (!out)
             return E_POINTER;

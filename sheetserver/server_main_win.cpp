@@ -7,6 +7,7 @@
 // ends with the fetch, so that nothing of one workbook, hostile or not, outlives it (not even
 // a download worker still waiting on a server that went silent).
 #include "kit/handles_win.h"
+#include "kit/static_com_object_win.h"
 #include "kit/scope_exit.h"
 #include "sheetserver/class_factory_win.h"
 #include "sheetserver/dispatch_win.h"
@@ -35,20 +36,8 @@ void EndServing() {
 
 // Plays a busy spreadsheet application when the test switch asks for it: calls that come in
 // then are rejected, to be retried later.
-class BusyFilter final : public IMessageFilter {
+class BusyFilter final : public kit::StaticComObject<IMessageFilter, IID_IMessageFilter> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IMessageFilter) {
-            *out = static_cast<IMessageFilter*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
     DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override {
         if (!PlayingBusy())
             return SERVERCALL_ISHANDLED;

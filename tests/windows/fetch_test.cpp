@@ -1,5 +1,6 @@
 // The whole fetch through the real automation client, files, list and progress window, with
 // an in-process stand-in for the spreadsheet application.
+#include "tests/windows/program_support_win.h"
 #include "tests/windows/test_support_win.h"
 
 #include "acquire/automation_win.h"
@@ -15,12 +16,6 @@
 
 namespace velmora::test {
 namespace {
-
-std::string TempFolder() {
-    char folder[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, folder);
-    return folder;
-}
 
 bool Exists(const std::string& path) {
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;

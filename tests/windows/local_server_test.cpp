@@ -15,12 +15,6 @@
 namespace velmora::test {
 namespace {
 
-std::string TempFolder() {
-    char folder[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, folder);
-    return folder;
-}
-
 // The switch file for as long as the object lives, with a call log; both go with it.
 class ServerSwitch {
 public:

@@ -76,6 +76,12 @@ std::vector<HWND> ChildrenOfClass(HWND parent, const char* className) {
     return children;
 }
 
+std::string TempFolder() {
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    return folder;
+}
+
 int TemporaryCsvFiles() {
     char folder[MAX_PATH] = {};
     ::GetTempPathA(MAX_PATH, folder);

@@ -33,6 +33,9 @@ HWND ChildOfClass(HWND parent, const char* className, int nth = 0);
 std::vector<HWND> ChildrenOfClass(HWND parent, const char* className);
 void Foreground(HWND hwnd);
 
+// The temporary folder, with its backslash.
+std::string TempFolder();
+
 // The fetch's temporary files (template*.csv) in the temporary folder.
 int TemporaryCsvFiles();
 
