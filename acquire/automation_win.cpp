@@ -100,8 +100,7 @@ CallResult Call(AutomationPort::Handle object, std::string_view name, const Auto
 
 // Callers that keep no result must not leak one the member gave anyway.
 void Discard(const CallResult& result) {
-    if (result.object)
-        reinterpret_cast<IUnknown*>(result.object)->Release();
+    kit::Adopt(reinterpret_cast<IUnknown*>(result.object)); // released at once
 }
 
 } // namespace

@@ -22,14 +22,11 @@ DWORD CallMessageFilter::MessagePending(HTASK, DWORD, DWORD) {
 }
 
 MessageFilterScope::MessageFilterScope()
-    : registered_(SUCCEEDED(::CoRegisterMessageFilter(&filter_, &previous_))) {}
+    : registered_(SUCCEEDED(::CoRegisterMessageFilter(&filter_, previous_.GetAddressOf()))) {}
 
 MessageFilterScope::~MessageFilterScope() {
-    if (!registered_)
-        return;
-    ::CoRegisterMessageFilter(previous_, nullptr);
-    if (previous_)
-        previous_->Release();
+    if (registered_)
+        ::CoRegisterMessageFilter(previous_.Get(), nullptr); // ours goes, the one before returns
 }
 
 } // namespace velmora

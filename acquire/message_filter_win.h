@@ -7,6 +7,7 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <wrl/client.h>
 
 namespace velmora {
 
@@ -33,7 +34,7 @@ public:
 
 private:
     CallMessageFilter filter_;
-    IMessageFilter* previous_ = nullptr;
+    Microsoft::WRL::ComPtr<IMessageFilter> previous_;
     bool registered_ = false;
 };
 

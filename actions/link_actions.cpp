@@ -1,5 +1,7 @@
 #include "actions/link_actions.h"
 
+#include "kit/ascii.h"
+
 #include "app/clipboard_text.h"
 #include "app/desktop_port.h"
 #include "ui/game_list_columns.h"
@@ -21,15 +23,11 @@ constexpr std::string_view kWebAddressStart = "www.";
 
 constexpr std::string_view kLinkIs = "链接为";
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != b[i])
+        if (kit::AsciiLower(a[i]) != b[i])
             return false;
     }
     return true;

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <oleauto.h>
+#include <wrl/client.h>
 
 #include <string_view>
 #include <utility>
@@ -45,6 +46,14 @@ public:
 private:
     BSTR text_ = nullptr;
 };
+
+// Takes over the one reference that `object` comes with. (MinGW's ComPtr::Attach adds a
+// reference of its own, unlike Microsoft's, so it is not used for this.)
+template <typename T> Microsoft::WRL::ComPtr<T> Adopt(T* object) {
+    Microsoft::WRL::ComPtr<T> owner;
+    *owner.GetAddressOf() = object;
+    return owner;
+}
 
 // A part that an ITypeInfo lends (TYPEATTR, FUNCDESC, VARDESC), handed back when it goes.
 template <typename Part, void (STDMETHODCALLTYPE ITypeInfo::*Give)(Part*)> class TypeInfoPart {

@@ -1,5 +1,6 @@
 #include "sheetserver/class_factory_win.h"
 
+#include "kit/com_values_win.h"
 #include "kit/static_com_object_win.h"
 #include "sheetserver/dispatch_win.h"
 #include "sheetserver/objects_win.h"
@@ -16,10 +17,8 @@ public:
         *out = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
-        DispatchObject* application = NewApplication();
-        const HRESULT hr = application->QueryInterface(iid, out);
-        application->Release();
-        return hr;
+        const auto application = kit::Adopt<IDispatch>(NewApplication());
+        return application->QueryInterface(iid, out);
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
         lock ? ObjectCreated() : ObjectDestroyed();

@@ -166,12 +166,11 @@ HRESULT DispatchObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARA
 }
 
 HRESULT DispatchObject::ReturnObject(VARIANT* result, DispatchObject* object) {
-    if (!result) {
-        object->Release();
-        return S_OK;
+    ComPtr<IDispatch> made = kit::Adopt<IDispatch>(object);
+    if (result) {
+        result->vt = VT_DISPATCH;
+        result->pdispVal = made.Detach();
     }
-    result->vt = VT_DISPATCH;
-    result->pdispVal = object;
     return S_OK;
 }
 

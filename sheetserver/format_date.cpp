@@ -1,6 +1,6 @@
 #include "sheetserver/format_date.h"
 
-#include "sheetserver/ascii.h"
+#include "kit/ascii.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,9 +120,9 @@ bool RenderDateTime(const FormatSection& section, double serial, bool system1904
             break;
         }
         case FormatTokenKind::AmPm:
-            if (AsciiLower(t.text[0]) == 'a' && t.text.size() == 3) // A/P, in the case written
+            if (kit::AsciiLower(t.text[0]) == 'a' && t.text.size() == 3) // A/P, in the case written
                 out += hour < 12 ? t.text[0] : t.text[2];
-            else if (AsciiLower(t.text[0]) == 'a')
+            else if (kit::AsciiLower(t.text[0]) == 'a')
                 out += hour < 12 ? locale.am : locale.pm;
             else
                 out += hour < 12 ? t.text.substr(0, t.text.find('/'))

@@ -1,7 +1,7 @@
 // Format codes into sections of tokens.
 #include "sheetserver/number_format.h"
 
-#include "sheetserver/ascii.h"
+#include "kit/ascii.h"
 
 namespace sheetserver {
 namespace {
@@ -12,7 +12,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view start) {
     if (text.size() < start.size())
         return false;
     for (std::size_t i = 0; i < start.size(); ++i)
-        if (AsciiLower(text[i]) != AsciiLower(start[i]))
+        if (kit::AsciiLower(text[i]) != kit::AsciiLower(start[i]))
             return false;
     return true;
 }
@@ -49,7 +49,7 @@ private:
     // Reads the token at `i`; yields where the next one starts.
     std::size_t Next(std::string_view code, std::size_t i) {
         const char c = code[i];
-        const char lower = AsciiLower(c);
+        const char lower = kit::AsciiLower(c);
         if (c == '"') {
             const std::size_t close = code.find('"', i + 1);
             const std::size_t end = close == std::string_view::npos ? code.size() : close;
@@ -98,7 +98,7 @@ private:
             return i + 7;
         }
         if (StartsWithNoCase(code.substr(i), "am/pm") || StartsWithNoCase(code.substr(i), "a/p")) {
-            const std::size_t length = AsciiLower(code[i + 1]) == 'm' ? 5 : 3;
+            const std::size_t length = kit::AsciiLower(code[i + 1]) == 'm' ? 5 : 3;
             section_.tokens.push_back(
                 {FormatTokenKind::AmPm, 0, 0, std::string(code.substr(i, length))});
             section_.twelveHour = true;
@@ -111,7 +111,7 @@ private:
         }
         if (lower == 'y' || lower == 'm' || lower == 'd' || lower == 'h' || lower == 's') {
             std::size_t end = i;
-            while (end < code.size() && AsciiLower(code[end]) == lower)
+            while (end < code.size() && kit::AsciiLower(code[end]) == lower)
                 ++end;
             const auto count = static_cast<std::uint32_t>(end - i);
             const FormatTokenKind kind = lower == 'y'   ? FormatTokenKind::Year
@@ -133,10 +133,10 @@ private:
         const std::size_t close = code.find(']', i + 1);
         const std::size_t end = close == std::string_view::npos ? code.size() : close;
         const std::string_view inside = code.substr(i + 1, end - i - 1);
-        const char first = inside.empty() ? 0 : AsciiLower(inside[0]);
+        const char first = inside.empty() ? 0 : kit::AsciiLower(inside[0]);
         bool repeated = first == 'h' || first == 'm' || first == 's';
         for (char c : inside)
-            repeated = repeated && AsciiLower(c) == first;
+            repeated = repeated && kit::AsciiLower(c) == first;
         if (repeated) {
             const auto count = static_cast<std::uint32_t>(inside.size());
             Add(first == 'h'   ? FormatTokenKind::ElapsedHours

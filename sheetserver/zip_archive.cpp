@@ -1,6 +1,6 @@
 #include "sheetserver/zip_archive.h"
 
-#include "sheetserver/ascii.h"
+#include "kit/ascii.h"
 
 #include <zlib.h>
 
@@ -37,7 +37,7 @@ std::uint64_t U64(std::string_view d, std::size_t at) {
 std::string Lower(std::string_view name) {
     std::string lower(name);
     for (char& c : lower)
-        c = AsciiLower(c);
+        c = kit::AsciiLower(c);
     return lower;
 }
 
