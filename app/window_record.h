@@ -12,6 +12,7 @@ namespace velmora {
 
 enum class ComponentKind { Label, PushButton, EditBox, ReportList, ProgressBar, Menu };
 inline constexpr std::size_t kComponentKindCount = 6;
+static_assert(static_cast<std::size_t>(ComponentKind::Menu) + 1 == kComponentKindCount);
 
 // Every control and menu of the program, by its role.
 enum class Role {
