@@ -9,8 +9,6 @@
 #include <oleauto.h>
 #include <wrl/client.h>
 
-#include <array>
-#include <optional>
 #include <vector>
 
 using Microsoft::WRL::ComPtr;

@@ -121,8 +121,7 @@ void PresentDrawing() {
 
 ControlKind ProgressBarKind() {
     return {PROGRESS_CLASSA, WS_EX_STATICEDGE, 0, [](HWND bar, const ComponentRecord&) {
-                auto owned = std::make_unique<ProgressBarState>();
-                ProgressBarState* state = owned.release(); // the window's, to WM_NCDESTROY
+                auto* state = new ProgressBarState; // the window's, freed at WM_NCDESTROY
                 state->bar = bar;
                 ::SetWindowLongPtrA(bar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
                 state->original = reinterpret_cast<WNDPROC>(
