@@ -52,10 +52,16 @@ private:
 };
 
 // The automation sequence: each step runs whatever the step before it yielded. True when the
-// server reported the file saved.
+// server reported the file saved. Without a path to save under (no free temporary name), the
+// workbook is neither opened nor converted: a SaveAs with an empty path could leave a file that
+// nothing deletes. The application is still told to quit.
 bool ConvertToCsv(const AutomationObject& application, std::string_view url,
                   std::int32_t sheetIndex, const std::string& csvPath) {
     application.Put("DisplayAlerts", false);
+    if (csvPath.empty()) {
+        application.Invoke("Quit");
+        return false;
+    }
     AutomationObject workbook =
         application.Get("Workbooks")
             .InvokeForObject("Open", {std::string(url)}); // the workbooks collection goes at once
@@ -112,7 +118,7 @@ void ImportWorkbook(const HandlerContext& context, ListPort& list, std::string_v
             application.Reset();
             // A fetch reads only a file that it had written, and only once the server has
             // reported it whole: a server that died while saving may have left part of it.
-            if (!csvPath.empty() && saved)
+            if (saved)
                 LoadCsvRows(list, context.progress, context.files, csvPath, firstDataRow,
                             columnMap);
         }

@@ -1,7 +1,5 @@
 #include "acquire/message_filter_win.h"
 
-#include "acquire/call_retry.h"
-
 namespace velmora {
 
 DWORD CallMessageFilter::HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) {
@@ -11,12 +9,17 @@ DWORD CallMessageFilter::HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO
 DWORD CallMessageFilter::RetryRejectedCall(HTASK, DWORD elapsedMs, DWORD rejectType) {
     const Rejection rejection =
         rejectType == SERVERCALL_RETRYLATER ? Rejection::RetryLater : Rejection::Rejected;
-    return static_cast<DWORD>(RetryDelay(rejection, elapsedMs));
+    return static_cast<DWORD>(budget_.Delay(rejection, elapsedMs));
 }
 
 DWORD CallMessageFilter::MessagePending(HTASK, DWORD, DWORD) {
+    // Bounded: a window that never validates itself would keep WM_PAINT coming for ever. COM
+    // calls again while the wait goes on, so the rest is painted then.
     MSG message;
-    while (::PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE | PM_QS_PAINT))
+    for (int painted = 0;
+         painted < kMaxPaintsPerPending &&
+         ::PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE | PM_QS_PAINT);
+         ++painted)
         ::DispatchMessageA(&message);
     return PENDINGMSG_WAITNOPROCESS;
 }

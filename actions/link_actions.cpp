@@ -15,11 +15,12 @@ namespace {
 // The catalogue comes over plain HTTP from a server we do not control, and the shell's
 // "open" starts whatever it is given: programs, files on shares, protocol handlers. Only the
 // schemes of web and download links are handed on, and web addresses written without a scheme,
-// which the shell opens as such.
+// which go to the handler of "http" as the shell would send them.
 constexpr std::array<std::string_view, 6> kOpenableSchemes{
     "http", "https", "ftp", "magnet", "ed2k", "thunder",
 };
 constexpr std::string_view kWebAddressStart = "www.";
+constexpr std::string_view kWebAddressClass = "http";
 
 constexpr std::string_view kLinkIs = "链接为";
 
@@ -41,23 +42,27 @@ void CopyCell(HandlerContext& context, int column) {
 
 } // namespace
 
-bool IsOpenableLink(std::string_view text) {
+std::string_view LinkHandlerClass(std::string_view text) {
     if (EqualsIgnoringAsciiCase(text.substr(0, kWebAddressStart.size()), kWebAddressStart))
-        return true;
+        return kWebAddressClass;
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos)
-        return false;
+        return {};
     const std::string_view scheme = text.substr(0, colon);
     for (std::string_view allowed : kOpenableSchemes) {
         if (EqualsIgnoringAsciiCase(scheme, allowed))
-            return true;
+            return allowed;
     }
-    return false;
+    return {};
 }
 
 void OpenLink(DesktopPort& desktop, const std::string& text) {
-    if (IsOpenableLink(text))
-        desktop.ShellOpen(text);
+    // Never the shell's own reading of the text: it takes what it does not read as an absolute
+    // URL ("www.\..\x.exe", and under Wine even "http://x/../../x.exe") for a path relative
+    // to the working folder, and starts the program there. The scheme's handler gets it instead.
+    const std::string_view handlerClass = LinkHandlerClass(text);
+    if (!handlerClass.empty())
+        desktop.OpenWithHandler(handlerClass, text);
 }
 
 void OnListRightClick(HandlerContext& context) {

@@ -9,12 +9,13 @@ namespace velmora {
 
 class DesktopPort;
 
-// Whether a text is a web or download link that may go to the shell: a scheme of the
-// allow-list, in any case, followed by ":", or a web address that starts with "www." in any case.
-bool IsOpenableLink(std::string_view text);
+// The registered class whose handler opens a link: for a scheme of the allow-list, in any case,
+// followed by ":", that scheme in lower case; for a web address that starts with "www." in any
+// case, "http". Empty for any other text, which is never opened.
+std::string_view LinkHandlerClass(std::string_view text);
 
-// Hands a link to the shell's "open" action, when it is openable; anything else is dropped
-// without a word, as a link that the shell fails to open.
+// Hands a link unchanged to the "open" action of its scheme's handler, when it has one of the
+// allow-list; anything else is dropped without a word, as a link that fails to open.
 void OpenLink(DesktopPort& desktop, const std::string& text);
 
 void OnListRightClick(HandlerContext& context);

@@ -34,8 +34,17 @@ bool Win32Desktop::CopyToClipboard(const std::string& text) {
     return true;
 }
 
-void Win32Desktop::ShellOpen(const std::string& text) {
-    ::ShellExecuteA(nullptr, "open", text.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+void Win32Desktop::OpenWithHandler(std::string_view handlerClass, const std::string& text) {
+    // SEE_MASK_CLASSNAME: the class's own "open" command gets the text; the shell neither
+    // looks for a file of that name nor reads it as a path. No error box: failures are silent.
+    const std::string className(handlerClass);
+    SHELLEXECUTEINFOA execute{sizeof execute};
+    execute.fMask = SEE_MASK_CLASSNAME | SEE_MASK_FLAG_NO_UI;
+    execute.lpVerb = "open";
+    execute.lpFile = text.c_str();
+    execute.lpClass = className.c_str();
+    execute.nShow = SW_SHOWNORMAL;
+    ::ShellExecuteExA(&execute);
 }
 
 void Win32Desktop::PopUpMenu(Role role) {

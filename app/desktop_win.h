@@ -14,7 +14,7 @@ public:
     void ShowMessageBox(std::string_view text, std::uint32_t style,
                         std::string_view title) override;
     bool CopyToClipboard(const std::string& text) override;
-    void ShellOpen(const std::string& text) override;
+    void OpenWithHandler(std::string_view handlerClass, const std::string& text) override;
     void PopUpMenu(Role menu) override;
 
 private:

@@ -33,14 +33,12 @@ FormEnvironment::FormEnvironment(HINSTANCE instance)
     wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kFormClass;
-    // A second environment in one process (a test that runs the whole program) shares the
-    // class: every window finds its environment through its Form, never through the class.
-    ownsClass_ = ::RegisterClassExA(&wc) != 0;
-    ready_ = ownsClass_ || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    // One environment a process: it owns the class while it lives.
+    ready_ = ::RegisterClassExA(&wc) != 0;
 }
 
 FormEnvironment::~FormEnvironment() {
-    if (ownsClass_)
+    if (ready_)
         ::UnregisterClassA(kFormClass, instance_);
 }
 

@@ -50,7 +50,7 @@ struct ControlKind {
 
 class FormEnvironment {
 public:
-    // Registers the window class (unless another environment has) and loads the icons.
+    // Registers the window class and loads the icons. There is one environment a process.
     explicit FormEnvironment(HINSTANCE instance);
     ~FormEnvironment();
     FormEnvironment(const FormEnvironment&) = delete;
@@ -86,8 +86,7 @@ public:
 
 private:
     HINSTANCE instance_;
-    bool ownsClass_ = false;
-    bool ready_ = false;
+    bool ready_ = false; // the class is registered
     kit::UniqueIcon bigIcon_, smallIcon_;
     std::array<ControlKind, kComponentKindCount> kinds_;
     EventSink sink_;

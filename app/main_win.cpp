@@ -6,5 +6,5 @@
 #endif
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    return velmora::RunProgram(instance, {.listUrl = VELMORA_LIST_URL});
+    return velmora::RunProgram(instance, VELMORA_LIST_URL);
 }

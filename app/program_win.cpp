@@ -32,7 +32,7 @@ void MakeProgramFolderCurrent() {
 
 } // namespace
 
-int RunProgram(HINSTANCE instance, const ProgramOptions& options) {
+int RunProgram(HINSTANCE instance, std::string_view listUrl) {
     // Declared first, so that OleUninitialize ends the exit sequence on every way out.
     OleScope ole;
     MakeProgramFolderCurrent();
@@ -42,8 +42,7 @@ int RunProgram(HINSTANCE instance, const ProgramOptions& options) {
     FormEnvironment environment(instance); // the window class and the program icon
     AddProgramControlKinds(environment);   // the list and the progress bar
     const FormLoader load = environment.Loader();
-    Form* mainWindow = options.loadMainWindow ? options.loadMainWindow(kMainWindowRecord)
-                                              : load(kMainWindowRecord);
+    Form* mainWindow = load(kMainWindowRecord);
     if (!mainWindow) {
         ShowFatalError("主窗口无法创建，程序将退出。");
         return -1; // the exit sequence without the exit routines
@@ -64,7 +63,7 @@ int RunProgram(HINSTANCE instance, const ProgramOptions& options) {
                            files,
                            progress,
                            [&] { return sixDigits(engine); },
-                           options.listUrl};
+                           listUrl};
     environment.SetEventSink([&context](HandlerId handler, const PointerArgs& args) {
         RunHandler(handler, context, args);
     });

@@ -139,7 +139,6 @@ int main(int argc, char** argv) {
     std::vector<double> baseline, tighter, load, timedLoad, loadWithoutProgress, readOnly;
     NoProgress noProgress;
     TimedProgress timedProgress(progress);
-    int paints = 0;
     std::size_t loadedRows = 0;
     // Each measurement starts from an empty list with redraw off; their order turns from run
     // to run, so that none always follows the same one.
@@ -158,8 +157,6 @@ int main(int argc, char** argv) {
     const auto measureLoad = [&] {
         load.push_back(timed([&] {
             LoadCsvRows(list, progress, files, path, 16, kColumnMap);
-            paints = ProgressBarPaintCount(::FindWindowExA(::FindWindowA(nullptr, "导出中……"),
-                                                           nullptr, PROGRESS_CLASSA, nullptr));
             loadedRows = static_cast<std::size_t>(list.RowCount());
         }));
         HandlePendingMessages(); // the progress window goes
@@ -245,7 +242,6 @@ int main(int argc, char** argv) {
                 "(timed separately)\n",
                 timedProgress.show / runs, timedProgress.positions / runs,
                 timedProgress.other / runs);
-    std::printf("progress repaints    %d per load (bar width %d pixels)\n", paints, 630);
     std::printf("peak working set     %.1f MB\n", memory.PeakWorkingSetSize / 1048576.0);
     ::DestroyWindow(main->hwnd);
     return loadedRows == rows.size() ? 0 : 1;

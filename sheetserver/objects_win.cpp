@@ -69,9 +69,8 @@ void SaveCsv(const Worksheet& sheet, const std::wstring& path) {
     };
     const bool fits = WriteCsv(sheet, kMaxCsv, [&](std::string_view piece) {
         Utf8ToAnsi(piece, ansi);
-        // A server that the test switch has die while saving leaves half a piece behind.
-        const DWORD length =
-            static_cast<DWORD>(CurrentTestSwitch().dieInSaveAs ? ansi.size() / 2 : ansi.size());
+        // A test build told to die while saving leaves half a piece behind.
+        const DWORD length = static_cast<DWORD>(LengthToWrite(ansi.size()));
         DWORD written = 0;
         complete = complete && open() &&
                    ::WriteFile(file.Get(), ansi.data(), length, &written, nullptr) &&

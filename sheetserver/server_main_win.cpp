@@ -7,7 +7,6 @@
 // ends with the fetch, so that nothing of one workbook, hostile or not, outlives it (not even
 // a download worker still waiting on a server that went silent).
 #include "kit/handles_win.h"
-#include "kit/static_com_object_win.h"
 #include "kit/scope_exit.h"
 #include "sheetserver/class_factory_win.h"
 #include "sheetserver/dispatch_win.h"
@@ -34,44 +33,12 @@ void EndServing() {
     ::PostThreadMessageW(g_serverThread, WM_QUIT, 0, 0);
 }
 
-// Plays a busy spreadsheet application when the test switch asks for it: calls that come in
-// then are rejected, to be retried later.
-class BusyFilter final : public kit::StaticComObject<IMessageFilter, IID_IMessageFilter> {
-public:
-    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override {
-        if (!PlayingBusy())
-            return SERVERCALL_ISHANDLED;
-        LogLine("rejects a call");
-        return SERVERCALL_RETRYLATER;
-    }
-    DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD, DWORD) override { return DWORD(-1); }
-    DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override {
-        return PENDINGMSG_WAITDEFPROCESS;
-    }
-};
-
-std::wstring BesideProgram(const wchar_t* fileName) {
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring beside(path, length);
-    return beside.substr(0, beside.find_last_of(L"\\/") + 1) + fileName;
-}
-
 int Serve() {
-    LoadTestSwitch(BesideProgram(L"sheetserver.test"));
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         return 1;
-    const kit::ScopeExit uninitialise([] {
-        ::CoUninitialize();
-        LogLine("ends");
-    });
-    BusyFilter busy;
-    const bool playsBusy =
-        CurrentTestSwitch().busyMs && SUCCEEDED(::CoRegisterMessageFilter(&busy, nullptr));
-    const kit::ScopeExit revokeFilter([&] {
-        if (playsBusy)
-            ::CoRegisterMessageFilter(nullptr, nullptr);
-    });
+    const kit::ScopeExit uninitialise([] { ::CoUninitialize(); });
+    StartTestSwitch(); // the test build only
+    const kit::ScopeExit endTestSwitch([] { EndTestSwitch(); });
     g_serverThread = ::GetCurrentThreadId();
     WhenLastObjectGoes(EndServing);
     DWORD cookie = 0;

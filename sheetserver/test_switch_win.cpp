@@ -1,15 +1,35 @@
+// The test switch of the server's test build: see test_switch_win.h. Never linked into the
+// server that ships.
 #include "sheetserver/test_switch_win.h"
 
 #include "kit/com_values_win.h"
 #include "kit/handles_win.h"
+#include "kit/static_com_object_win.h"
+#include "sheetserver/download_win.h"
 #include "sheetserver/text_win.h"
 
+#include <objbase.h>
 #include <oleauto.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
+
+#ifndef SHEETSERVER_TEST_BUILD
+#error "the test switch belongs to the test build of the server only"
+#endif
 
 namespace sheetserver {
 namespace {
+
+struct TestSwitch {
+    std::wstring callLog;                 // "log=PATH": a UTF-8 line per call and per object end
+    DWORD slowOpenMs = 0;                 // "slow-open-ms=N": Open waits this long first
+    DWORD busyMs = 0;                     // "busy-ms=N": calls are rejected this long after Open
+    bool dieInOpen = false;               // "die-in=Open": the process ends inside Open
+    bool dieInSaveAs = false;             // "die-in=SaveAs": it ends once part of the file is out
+    std::optional<DownloadLimits> limits; // "timeouts=CONNECT,SILENCE,TOTAL" in milliseconds
+};
 
 TestSwitch& Switch() {
     static TestSwitch loaded;
@@ -81,15 +101,53 @@ const char* Kind(WORD flags) {
                                              : "get";
 }
 
+void LogLine(const std::string& line) {
+    if (Switch().callLog.empty())
+        return;
+    kit::UniqueFile log = OpenFile(Switch().callLog, FILE_APPEND_DATA, OPEN_ALWAYS);
+    const std::string text = line + "\n";
+    DWORD written = 0;
+    if (log)
+        ::WriteFile(log.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
 [[noreturn]] void Die(const char* where) {
     LogLine(std::string("dies in ") + where);
     ::ExitProcess(3);
 }
 
-} // namespace
+bool PlayingBusy() {
+    return ::GetTickCount64() < BusyUntil();
+}
 
-const TestSwitch& CurrentTestSwitch() {
-    return Switch();
+// Plays a busy spreadsheet application when the switch asks for it: calls that come in then
+// are rejected, to be retried later.
+class BusyFilter final : public kit::StaticComObject<IMessageFilter, IID_IMessageFilter> {
+public:
+    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override {
+        if (!PlayingBusy())
+            return SERVERCALL_ISHANDLED;
+        LogLine("rejects a call");
+        return SERVERCALL_RETRYLATER;
+    }
+    DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD, DWORD) override { return DWORD(-1); }
+    DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override {
+        return PENDINGMSG_WAITDEFPROCESS;
+    }
+};
+
+BusyFilter g_busyFilter;
+bool g_playsBusy = false;
+
+std::wstring BesideProgram(const wchar_t* fileName) {
+    wchar_t path[MAX_PATH] = {};
+    HMODULE self = nullptr; // the module of this code: the EXE, or the DLL of in-process tests
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&BesideProgram), &self);
+    const DWORD length = ::GetModuleFileNameW(self, path, MAX_PATH);
+    std::wstring beside(path, length);
+    return beside.substr(0, beside.find_last_of(L"\\/") + 1) + fileName;
 }
 
 void LoadTestSwitch(const std::wstring& path) {
@@ -118,14 +176,18 @@ void LoadTestSwitch(const std::wstring& path) {
     LogLine("started " + std::to_string(::GetCurrentProcessId()));
 }
 
-void LogLine(const std::string& line) {
-    if (Switch().callLog.empty())
-        return;
-    kit::UniqueFile log = OpenFile(Switch().callLog, FILE_APPEND_DATA, OPEN_ALWAYS);
-    const std::string text = line + "\n";
-    DWORD written = 0;
-    if (log)
-        ::WriteFile(log.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+} // namespace
+
+void StartTestSwitch() {
+    LoadTestSwitch(BesideProgram(L"sheetserver.test"));
+    g_playsBusy = Switch().busyMs && SUCCEEDED(::CoRegisterMessageFilter(&g_busyFilter, nullptr));
+}
+
+void EndTestSwitch() {
+    if (g_playsBusy)
+        ::CoRegisterMessageFilter(nullptr, nullptr);
+    g_playsBusy = false;
+    LogLine("ends");
 }
 
 void LogCall(ITypeInfo* type, DISPID id, WORD flags, const DISPPARAMS& params) {
@@ -155,13 +217,13 @@ void AfterOpen() {
         BusyUntil() = ::GetTickCount64() + Switch().busyMs;
 }
 
+std::size_t LengthToWrite(std::size_t length) {
+    return Switch().dieInSaveAs ? length / 2 : length;
+}
+
 void AfterSavedPiece() {
     if (Switch().dieInSaveAs)
         Die("SaveAs");
-}
-
-bool PlayingBusy() {
-    return ::GetTickCount64() < BusyUntil();
 }
 
 } // namespace sheetserver

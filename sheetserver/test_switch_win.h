@@ -1,42 +1,49 @@
-// The test-only switch of sheetserver.exe: a file "sheetserver.test" beside the program, which
-// only a test writes. It shortens the download deadlines, records each call and each object's
-// end in a log, and makes the server slow, busy or die, so that the client can be tried against
-// what a real spreadsheet application does. Without the file, as on every user's machine, and
-// always in the DLL, nothing of it is in force.
+// The test build of the server (sheetserver_test.exe, and sheetserver.dll of the in-process
+// tests) reads a switch from a file "sheetserver.test" beside the program, which only a test
+// writes. The switch shortens the download deadlines, records each call and each object's end
+// in a log, and makes the server slow, busy or die, so that the client can be tried against
+// what a real spreadsheet application does.
+//
+// These are the points where the server asks the switch. In the server that ships
+// (sheetserver.exe, built without SHEETSERVER_TEST_BUILD) they are empty and compile to
+// nothing: it holds no switch and no code that exists for tests.
 #pragma once
-
-#include "sheetserver/download_win.h"
 
 #include <windows.h>
 #include <oaidl.h>
 
-#include <optional>
-#include <string>
+#include <cstddef>
 
 namespace sheetserver {
 
-struct TestSwitch {
-    std::wstring callLog;                 // "log=PATH": a UTF-8 line per call and per object end
-    DWORD slowOpenMs = 0;                 // "slow-open-ms=N": Open waits this long first
-    DWORD busyMs = 0;                     // "busy-ms=N": calls are rejected this long after Open
-    bool dieInOpen = false;               // "die-in=Open": the process ends inside Open
-    bool dieInSaveAs = false;             // "die-in=SaveAs": it ends once part of the file is out
-    std::optional<DownloadLimits> limits; // "timeouts=CONNECT,SILENCE,TOTAL" in milliseconds
-};
+#ifdef SHEETSERVER_TEST_BUILD
 
-// The switch in force; empty unless LoadTestSwitch found the file.
-const TestSwitch& CurrentTestSwitch();
-// Reads the file, if there is one; called once, at the start of the server process.
-void LoadTestSwitch(const std::wstring& path);
-
-// What the switch asks at each point; each does nothing when it is off.
+// Reads the switch, once, when the server process starts serving (COM initialised), and plays
+// a busy server if it asks; EndTestSwitch undoes that before COM is uninitialised.
+void StartTestSwitch();
+void EndTestSwitch();
 void LogCall(ITypeInfo* type, DISPID id, WORD flags, const DISPPARAMS& params);
 void LogObjectEnd(ITypeInfo* type);
-void LogLine(const std::string& line);
 void BeforeOpen();
 void AfterOpen();
+// How much of a piece of the CSV file SaveAs writes: half of it when the server is to die in
+// SaveAs. AfterSavedPiece then ends the process.
+std::size_t LengthToWrite(std::size_t length);
 void AfterSavedPiece();
-// True while the server plays busy: incoming calls are to be rejected with "retry later".
-bool PlayingBusy();
+
+#else
+
+inline void StartTestSwitch() {}
+inline void EndTestSwitch() {}
+inline void LogCall(ITypeInfo*, DISPID, WORD, const DISPPARAMS&) {}
+inline void LogObjectEnd(ITypeInfo*) {}
+inline void BeforeOpen() {}
+inline void AfterOpen() {}
+inline std::size_t LengthToWrite(std::size_t length) {
+    return length;
+}
+inline void AfterSavedPiece() {}
+
+#endif
 
 } // namespace sheetserver

@@ -21,7 +21,6 @@ struct ProgressBarState {
     std::int32_t position = 0;
     int clientWidth = 0;
     int drawnWidth = 0;
-    int paints = 0; // repaints: changes drawn, and paints asked for by the system
 };
 
 namespace {
@@ -47,7 +46,6 @@ void Refresh(ProgressBarState& state) {
                    ::GetSysColorBrush(width > state.drawnWidth ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     }
     state.drawnWidth = width;
-    ++state.paints;
     PresentDrawing();
 }
 
@@ -64,7 +62,6 @@ void Paint(HWND bar, ProgressBarState& state) {
     ::FillRect(dc, &filled, ::GetSysColorBrush(COLOR_HIGHLIGHT));
     ::FillRect(dc, &rest, ::GetSysColorBrush(COLOR_BTNFACE));
     state.drawnWidth = width;
-    ++state.paints;
 }
 
 ProgressBarState* StateOf(HWND bar) {
@@ -150,11 +147,6 @@ void SetProgressBarRange(ProgressBarState& state, std::int32_t minimum, std::int
 void SetProgressBarPosition(ProgressBarState& state, std::int32_t position) {
     state.position = ShownPosition(state.minimum, state.maximum, position);
     Refresh(state);
-}
-
-int ProgressBarPaintCount(HWND bar) {
-    const ProgressBarState* state = ProgressBarStateOf(bar);
-    return state ? state->paints : 0;
 }
 
 } // namespace velmora

@@ -30,7 +30,4 @@ void SetProgressBarPosition(ProgressBarState& bar, std::int32_t position);
 // surfaces (as under Wine) and no message is handled meanwhile.
 void PresentDrawing();
 
-// How often the bar has painted itself since it was created.
-int ProgressBarPaintCount(HWND bar);
-
 } // namespace velmora

@@ -31,8 +31,8 @@ def serve(folder, port, cert, key, log):
 def main():
     folder = sys.argv[1]
     threads = []
-    for spec in sys.argv[2:]:
-        port, cert, key, log = spec.split(':')
+    for listener in sys.argv[2:]:
+        port, cert, key, log = listener.split(':')
         open(log, 'w').close()
         threads.append(threading.Thread(target=serve, args=(folder, port, cert, key, log), daemon=True))
         threads[-1].start()

@@ -73,11 +73,11 @@ velmora_wine regedit /S "$(winepath -w ca.reg)" >/dev/null 2>&1 || fail "the CA 
 
 ports=(8661 8662 8663 8664)
 names=(trusted selfsigned wronghost expired)
-specs=()
+listeners=()
 for i in 0 1 2 3; do
-    specs+=("${ports[$i]}:${names[$i]}.pem:leaf.key:${names[$i]}.log")
+    listeners+=("${ports[$i]}:${names[$i]}.pem:leaf.key:${names[$i]}.log")
 done
-timeout 300 python3 "$root/tests/https/https_server.py" www "${specs[@]}" >server.log 2>&1 &
+timeout 300 python3 "$root/tests/https/https_server.py" www "${listeners[@]}" >server.log 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null; velmora_wine reg delete "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$thumb" /f >/dev/null 2>&1' EXIT
 for port in "${ports[@]}"; do

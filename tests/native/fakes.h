@@ -68,7 +68,7 @@ public:
 };
 
 // Records what the handlers ask of the desktop, in order: "box TITLE|TEXT", "copy TEXT",
-// "open TEXT", "popup".
+// "open CLASS TEXT", "popup".
 class FakeDesktop final : public DesktopPort {
 public:
     std::vector<std::string> calls;
@@ -78,7 +78,9 @@ public:
     void ShowMessageBox(std::string_view text, std::uint32_t style,
                         std::string_view title) override;
     bool CopyToClipboard(const std::string& text) override;
-    void ShellOpen(const std::string& text) override { calls.push_back("open " + text); }
+    void OpenWithHandler(std::string_view handlerClass, const std::string& text) override {
+        calls.push_back("open " + std::string(handlerClass) + " " + text);
+    }
     void PopUpMenu(Role) override { calls.push_back("popup"); }
 };
 

@@ -264,6 +264,22 @@ TEST(ImportWorkbook, AStaleFileOfTheDrawnNameIsNeverRead) {
     t.ExpectRestored();
 }
 
+// Every name drawn is taken: nothing is opened or saved, so the server writes no file that
+// nothing would delete; the application is still told to quit.
+TEST(ImportWorkbook, WithoutAFreeTemporaryNameNothingIsConvertedAndTheServerStillQuits) {
+    Fetch t;
+    t.draws = {123456};
+    t.files.files[kTempPath] = "left by an earlier run";
+    t.Run();
+    EXPECT_EQ(t.automation.log, (Log{"init", "create Excel.Application", "put 1.DisplayAlerts(b:0)",
+                                     "call 1.Quit()", "release 1", "uninit"}));
+    EXPECT_TRUE(t.list.rows.empty());
+    EXPECT_TRUE(t.progress.calls.empty());
+    EXPECT_TRUE(t.files.deleted.empty());
+    EXPECT_EQ(t.files.files.size(), 1u);
+    t.ExpectRestored();
+}
+
 // Memory running out while rows are added: the failure goes up to the handler's guard, and on
 // its way out the progress window, the temporary file, the redrawing and COM are all put right.
 TEST(ImportWorkbook, AFailureWhileLoadingStillCleansUp) {
@@ -287,24 +303,51 @@ TEST(ImportWorkbook, AFailedComInitialisationIsNotUninitialised) {
     EXPECT_EQ(t.list.rows.size(), 2u);
 }
 
-// What the message filter answers COM for a call the server rejected.
-TEST(RetryDelay, RetriesABusyServerForAMinuteAndGivesUpARefusalAtOnce) {
-    struct Case {
+// What the message filter answers COM for the calls of one fetch that the server rejected:
+// COM gives, at each rejection, the time since that call was first made.
+TEST(RetryBudget, RetriesABusyServerForAMinuteInAllAndGivesUpARefusalAtOnce) {
+    struct Rejected {
         Rejection rejection;
         std::uint32_t elapsedMs;
         std::int32_t delay;
-    } const cases[] = {
-        {Rejection::RetryLater, 0, kRetryAfterMs},
-        {Rejection::RetryLater, 59999, kRetryAfterMs},
-        {Rejection::RetryLater, 60000, kGiveUpCall},
-        {Rejection::RetryLater, 0xFFFFFFFF, kGiveUpCall},
-        {Rejection::Rejected, 0, kGiveUpCall},
-        {Rejection::Rejected, 59999, kGiveUpCall},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(RetryDelay(c.rejection, c.elapsedMs), c.delay) << c.elapsedMs;
-    // COM retries at once below 100 ms: the wait must be a real one.
-    EXPECT_GE(kRetryAfterMs, 100);
+    struct Case {
+        const char* name;
+        std::vector<Rejected> sequence;
+    } const cases[] = {
+        {"one call, retried up to a minute",
+         {{Rejection::RetryLater, 0, kRetryAfterMs},
+          {Rejection::RetryLater, 59999, kRetryAfterMs},
+          {Rejection::RetryLater, 60000, kGiveUpCall}}},
+        {"a clock beyond any budget", {{Rejection::RetryLater, 0xFFFFFFFF, kGiveUpCall}}},
+        {"a refusal, at any time",
+         {{Rejection::Rejected, 0, kGiveUpCall}, {Rejection::Rejected, 59999, kGiveUpCall}}},
+        {"the minute is shared by the calls of the fetch",
+         {{Rejection::RetryLater, 0, kRetryAfterMs},
+          {Rejection::RetryLater, 40000, kRetryAfterMs}, // the first call went through later
+          {Rejection::RetryLater, 0, kRetryAfterMs},     // the second call
+          {Rejection::RetryLater, 19999, kRetryAfterMs}, // 59,999 ms spent
+          {Rejection::RetryLater, 20000, kGiveUpCall},   // the minute is spent
+          {Rejection::RetryLater, 0, kGiveUpCall},       // a third call: given up at once
+          {Rejection::RetryLater, 250, kGiveUpCall}}},
+    };
+    for (const Case& c : cases) {
+        RetryBudget budget;
+        for (std::size_t i = 0; i < c.sequence.size(); ++i) {
+            const Rejected& step = c.sequence[i];
+            EXPECT_EQ(budget.Delay(step.rejection, step.elapsedMs), step.delay)
+                << c.name << ", step " << i;
+        }
+    }
+    // A server busy for five seconds at each of a fetch's calls: the twelfth uses up the
+    // minute, and from then on no call waits.
+    RetryBudget budget;
+    for (int call = 1; call <= 15; ++call) {
+        const std::int32_t expected = call < 12 ? kRetryAfterMs : kGiveUpCall;
+        EXPECT_EQ(budget.Delay(Rejection::RetryLater, 0), call <= 12 ? kRetryAfterMs : kGiveUpCall)
+            << call;
+        EXPECT_EQ(budget.Delay(Rejection::RetryLater, 5000), expected) << call;
+    }
 }
 
 TEST(MakeTempCsvPath, JoinsFolderPrefixNumberAndExtension) {

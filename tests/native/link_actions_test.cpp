@@ -10,38 +10,61 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-TEST(IsOpenableLink, AllowsOnlyWebAndDownloadSchemes) {
+// Which handler gets a link. The allow-list decides; the class is the only thing the shell is
+// told about the text, so a traversal behind an allowed start goes to that scheme's handler and
+// is never read as a path.
+TEST(LinkHandlerClass, AllowsOnlyWebAndDownloadSchemesAndNamesTheirHandler) {
     struct Case {
         const char* text;
-        bool openable;
+        const char* handlerClass; // "": never opened
     } const cases[] = {
-        {"http://example.org/a", true},
-        {"HTTPS://example.org/a", true},
-        {"Ftp://files.example.org/", true},
-        {"magnet:?xt=urn:btih:00", true},
-        {"ed2k://|file|a|1|0|/", true},
-        {"thunder://QUFodHRw", true},
-        {"www.example.com/g/1", true}, // the shell opens it as a web address
-        {"WWW.Example.com", true},
-        {"www.", true},
-        {"www", false},
-        {"wwwexample.com", false},
-        {" www.example.com", false},
-        {"\\\\www.example.com\\share", false},
-        {"", false},
-        {"C:\\Windows\\System32\\cmd.exe", false},
-        {"\\\\host\\share\\x.exe", false},
-        {"file:///C:/Windows/System32/calc.exe", false},
-        {"ms-msdt:/id PCWDiagnostic", false},
-        {"search-ms:query=x", false},
-        {"javascript:alert(1)", false},
-        {" http://example.org", false}, // no trimming
-        {"httpx://example.org", false},
-        {"example.org", false},
-        {"cmd.exe /c http://x", false},
+        {"http://example.org/a", "http"},
+        {"HTTPS://example.org/a", "https"},
+        {"Ftp://files.example.org/", "ftp"},
+        {"magnet:?xt=urn:btih:00", "magnet"},
+        {"ed2k://|file|a|1|0|/", "ed2k"},
+        {"thunder://QUFodHRw", "thunder"},
+        {"www.example.com/g/1", "http"}, // a web address without its scheme
+        {"WWW.Example.com", "http"},
+        {"www.", "http"},
+        // Traversals behind every allowed start: they go to the scheme's handler, as they are.
+        {"www.\\..\\..\\..\\marker\\marker.exe", "http"},
+        {"WWW.example.com/../../../marker/marker.exe", "http"},
+        {"http:\\..\\..\\marker\\marker.exe", "http"},
+        {"http://x/../../../marker/marker.exe", "http"},
+        {"https:..\\..\\marker.exe", "https"},
+        {"ftp://../../marker.exe", "ftp"},
+        {"magnet:..\\..\\marker.exe", "magnet"},
+        {"ed2k:/../../marker.exe", "ed2k"},
+        {"thunder://../../../marker/marker.exe", "thunder"},
+        {"www", ""},
+        {"wwwexample.com", ""},
+        {" www.example.com", ""},
+        {"\\\\www.example.com\\share", ""},
+        {"", ""},
+        {"C:\\Windows\\System32\\cmd.exe", ""},
+        {"..\\..\\marker\\marker.exe", ""},
+        {"\\\\host\\share\\x.exe", ""},
+        {"file:///C:/Windows/System32/calc.exe", ""},
+        {"ms-msdt:/id PCWDiagnostic", ""},
+        {"search-ms:query=x", ""},
+        {"javascript:alert(1)", ""},
+        {" http://example.org", ""}, // no trimming
+        {"httpx://example.org", ""},
+        {"example.org", ""},
+        {"cmd.exe /c http://x", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsOpenableLink(c.text), c.openable) << c.text;
+        EXPECT_EQ(LinkHandlerClass(c.text), c.handlerClass) << c.text;
+}
+
+TEST(OpenLink, HandsTheTextUnchangedToItsSchemesHandlerOnly) {
+    FakeDesktop desktop;
+    for (const char* text :
+         {"HTTP://x/../../a.exe", "www.\\..\\a.exe", "Magnet:?xt=1", "C:\\a.exe", ""})
+        OpenLink(desktop, text);
+    EXPECT_EQ(desktop.calls, (Calls{"open http HTTP://x/../../a.exe", "open http www.\\..\\a.exe",
+                                    "open magnet Magnet:?xt=1"}));
 }
 
 struct Fixture {
@@ -78,7 +101,7 @@ TEST(LinkActions, OpenLinkShowsTheLinkThenOpensIt) {
     OnOpenLinkSelected(t.context);
     EXPECT_EQ(t.desktop.calls, (Calls{"box \xD0\xC5\xCF\xA2\xA3\xBA|\xC1\xB4\xBD\xD3\xCE\xAA"
                                       "https://example.org/g1|0",
-                                      "open https://example.org/g1"}));
+                                      "open https https://example.org/g1"}));
 }
 
 TEST(LinkActions, ARowWithAnEmptyLinkShowsTheBoxAloneAndOpensNothing) {
@@ -94,7 +117,7 @@ TEST(LinkActions, DoubleClickOpensAtOnceWithoutABox) {
     Fixture t;
     t.list.selected = 0;
     OnListDoubleClick(t.context, {10, 20, 1});
-    EXPECT_EQ(t.desktop.calls, (Calls{"open https://example.org/g1"}));
+    EXPECT_EQ(t.desktop.calls, (Calls{"open https https://example.org/g1"}));
 }
 
 TEST(LinkActions, AHostileLinkIsShownButNotOpened) {

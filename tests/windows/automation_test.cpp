@@ -1,6 +1,7 @@
 // The automation client against real automation servers with type information: Wine's own
 // scripting objects, in process.
 #include "acquire/automation_win.h"
+#include "kit/com_values_win.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -85,16 +86,43 @@ TEST_F(Automation, FailingCallsYieldEmptyReferencesAndTheSequenceGoesOn) {
     ::DeleteFileA(path.c_str());
 }
 
+// Reads a property of an object straight through IDispatch, with an optional text argument:
+// what the server holds, seen without the client under test.
+std::string ReadProperty(AutomationPort::Handle object, const wchar_t* name,
+                         const wchar_t* key = nullptr) {
+    auto* dispatch = reinterpret_cast<IDispatch*>(object);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    DISPID id = 0;
+    if (FAILED(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)))
+        return "<no member>";
+    kit::Variant argument;
+    kit::Bstr keyText(key ? key : L"");
+    if (key) {
+        argument->vt = VT_BSTR;
+        argument->bstrVal = ::SysAllocString(keyText.Get());
+    }
+    DISPPARAMS params{argument.Get(), nullptr, key ? 1u : 0u, 0};
+    kit::Variant result, text;
+    if (FAILED(dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &params,
+                                result.Get(), nullptr, nullptr)) ||
+        FAILED(::VariantChangeType(text.Get(), result.Get(), VARIANT_ALPHABOOL, VT_BSTR)))
+        return "<unreadable>";
+    return std::string(text->bstrVal, text->bstrVal + ::SysStringLen(text->bstrVal));
+}
+
 TEST_F(Automation, ByReferenceVariantParametersReceiveTheValue) {
-    AutomationObject dictionary(automation_, automation_.CreateObject("Scripting.Dictionary"));
+    const AutomationPort::Handle handle = automation_.CreateObject("Scripting.Dictionary");
+    AutomationObject dictionary(automation_, handle);
     ASSERT_FALSE(dictionary.Empty());
-    // Add(Key, Item) takes both as VARIANT*; Exists(Key) too. Keys are compared as texts.
-    dictionary.Invoke("Add", {std::string("key"), 5});
-    dictionary.Invoke("Add", {std::string("key"), 6}); // a duplicate fails silently
-    dictionary.Invoke("Remove", {std::string("key")});
-    dictionary.Invoke("Remove", {std::string("key")}); // now missing: fails silently
-    dictionary.Invoke("Add", {std::string("again"), true});
-    SUCCEED();
+    // Add(Key, Item), Exists(Key) and Remove(Key) take VARIANT*. Keys are compared as texts.
+    EXPECT_TRUE(dictionary.Invoke("Add", {std::string("key"), 5}));
+    EXPECT_FALSE(dictionary.Invoke("Add", {std::string("key"), 6})); // the key arrived: a duplicate
+    EXPECT_EQ(ReadProperty(handle, L"Item", L"key"), "5");
+    EXPECT_TRUE(dictionary.Invoke("Remove", {std::string("key")}));
+    EXPECT_FALSE(dictionary.Invoke("Remove", {std::string("key")})); // now missing
+    EXPECT_TRUE(dictionary.Invoke("Add", {std::string("again"), true}));
+    EXPECT_EQ(ReadProperty(handle, L"Count"), "1");
+    EXPECT_EQ(ReadProperty(handle, L"Item", L"again"), "True");
 }
 
 } // namespace

@@ -84,10 +84,49 @@ TEST_F(Fetch, AClickFillsTheListFromTheConvertedWorkbookAndDeletesTheFile) {
     EXPECT_EQ(List().GetCellText(1, 2), "magnet:?xt=2");
     EXPECT_FALSE(Exists(csv)) << "the temporary file is deleted";
     EXPECT_EQ(FakeSpreadsheetLog().liveObjects, 0) << "every object the server gave is released";
-    EXPECT_TRUE(::GetWindowLongPtrA(Control(Role::GameList), GWL_STYLE) & WS_VISIBLE); // redraw on
+    EXPECT_GT(BlackPixelsOfFirstRow(Control(Role::GameList)), 10); // redrawing is on again
     EXPECT_NE(ShownProgressWindow(), nullptr); // shown, and going once the loop runs
     PumpFor(50);
     EXPECT_EQ(ShownProgressWindow(), nullptr);
+}
+
+// The real desktop, but the message box is not shown: when it would be, a row is put into the
+// list and what the list then draws is recorded.
+class BoxLooksAtTheList final : public DesktopPort {
+public:
+    BoxLooksAtTheList(GameListControl& list, HWND window) : list_(list), window_(window) {}
+    void ShowMessageBox(std::string_view text, std::uint32_t, std::string_view) override {
+        shown.emplace_back(text);
+        list_.SetCellText(list_.InsertRow(), 1, "game");
+        pixelsAtBox = BlackPixelsOfFirstRow(window_);
+    }
+    bool CopyToClipboard(const std::string&) override { return false; }
+    void OpenWithHandler(std::string_view, const std::string&) override {}
+    void PopUpMenu(Role) override {}
+
+    std::vector<std::string> shown;
+    int pixelsAtBox = -1;
+
+private:
+    GameListControl& list_;
+    HWND window_;
+};
+
+TEST_F(Fetch, AWrongExtensionTurnsRedrawingBackOnBeforeTheBoxIsShown) {
+    BoxLooksAtTheList desktop(List(), Control(Role::GameList));
+    HandlerContext context = *context_;
+    HandlerContext wrong{context.gameList,
+                         context.searchBox,
+                         desktop,
+                         context.automation,
+                         context.files,
+                         context.progress,
+                         context.drawNumber,
+                         "http://127.0.0.1:8650/650.xls"};
+    OnFetchClicked(wrong);
+    EXPECT_EQ(desktop.shown, (std::vector<std::string>{"文件后缀错误！"}));
+    EXPECT_GT(desktop.pixelsAtBox, 10);
+    EXPECT_TRUE(FakeSpreadsheetLog().calls.empty()); // nothing was asked of the application
 }
 
 TEST_F(Fetch, AWorkbookThatCannotBeOpenedLeavesTheListEmptyAndStillQuits) {

@@ -204,20 +204,6 @@ TEST_F(GameList, EnsureRowVisibleScrollsTheWholeRowIntoView) {
     EXPECT_EQ(::SendMessageA(list, LVM_GETTOPINDEX, 0, 0), top);
 }
 
-int BlackPixelsOfFirstRow(HWND list) {
-    ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    RECT row{LVIR_BOUNDS, 0, 0, 0};
-    ::SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
-    HDC dc = ::GetDC(list);
-    int count = 0;
-    for (int y = row.top; y < row.bottom; ++y) {
-        for (int x = 0; x < 300; ++x)
-            count += ::GetPixel(dc, x, y) == RGB(0, 0, 0);
-    }
-    ::ReleaseDC(list, dc);
-    return count;
-}
-
 TEST_F(GameList, RedrawOffKeepsNewRowsFromBeingPaintedUntilItIsOnAgain) {
     HWND list = Control(Role::GameList);
     List().SetRedraw(false);

@@ -12,6 +12,8 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace velmora::test {
@@ -43,13 +45,15 @@ public:
         boxesClosed++;
     }
     bool CopyToClipboard(const std::string& text) override { return real_.CopyToClipboard(text); }
-    void ShellOpen(const std::string& text) override {
+    void OpenWithHandler(std::string_view, const std::string& text) override {
         opened.push_back(text);
+        openCount = static_cast<int>(opened.size());
         boxesClosedAtOpen = boxesClosed;
     }
     void PopUpMenu(Role menu) override { real_.PopUpMenu(menu); }
 
     std::vector<std::string> opened;
+    std::atomic<int> openCount{0}; // read by a helper thread
     int boxesClosed = 0;
     int boxesClosedAtOpen = -1;
 
@@ -239,6 +243,7 @@ TEST_F(LinkActions, OpenLinkShowsTheBoxAndOpensTheLinkOnlyAfterOk) {
             },
             reinterpret_cast<LPARAM>(&boxText));
         ::Sleep(200);
+        openedBeforeOk = desktop_->openCount > 0;
         PressKey(VK_RETURN); // OK
     });
     ClickAt(RowPoint(1), true);
@@ -255,6 +260,159 @@ TEST_F(LinkActions, DoubleClickOpensTheRowsLinkAtOnce) {
     PumpUntil([&] { return !desktop_->opened.empty(); });
     EXPECT_EQ(desktop_->opened, (std::vector<std::string>{"https://example.org/g2"}));
     EXPECT_EQ(desktop_->boxesClosed, 0);
+}
+
+// A scheme's "open" command in the prefix's classes, set for a test and put back as it was.
+class HandlerRegistration {
+public:
+    HandlerRegistration(const std::string& scheme, const std::string& command) {
+        std::string path = "Software\\Classes";
+        for (const char* part : {scheme.c_str(), "shell", "open", "command"}) {
+            path += std::string("\\") + part;
+            HKEY key = nullptr;
+            if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) ==
+                ERROR_SUCCESS) {
+                ::RegCloseKey(key);
+            } else {
+                created_.push_back(path); // made here, removed again afterwards
+            }
+        }
+        command_ = path;
+        char old[1024] = {};
+        LONG size = sizeof old;
+        hadValue_ = created_.empty() &&
+                    ::RegQueryValueA(HKEY_LOCAL_MACHINE, path.c_str(), old, &size) == ERROR_SUCCESS;
+        old_ = old;
+        ::RegSetValueA(HKEY_LOCAL_MACHINE, path.c_str(), REG_SZ, command.c_str(),
+                       static_cast<DWORD>(command.size()));
+    }
+    ~HandlerRegistration() {
+        if (hadValue_)
+            ::RegSetValueA(HKEY_LOCAL_MACHINE, command_.c_str(), REG_SZ, old_.c_str(),
+                           static_cast<DWORD>(old_.size()));
+        for (auto path = created_.rbegin(); path != created_.rend(); ++path)
+            ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, path->c_str());
+    }
+    HandlerRegistration(const HandlerRegistration&) = delete;
+    HandlerRegistration& operator=(const HandlerRegistration&) = delete;
+
+private:
+    std::vector<std::string> created_;
+    std::string command_, old_;
+    bool hadValue_ = false;
+};
+
+std::string FileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Links double-clicked in the list with the real desktop, so the real shell gets them. The
+// program's folder is the working folder, as in the program; a marker program waits in a
+// folder below it, where traversal links point; another copy of it is the registered handler
+// of five of the six schemes (not "ed2k", which has none), and logs the links it is given.
+class LinksThroughTheShell : public LinkActions {
+protected:
+    void SetUp() override {
+        LinkActions::SetUp();
+        programFolder_ = BesideTestProgram("");
+        ::GetCurrentDirectoryA(MAX_PATH, previousFolder_);
+        ::SetCurrentDirectoryA(programFolder_.c_str());
+        const std::string marker = BesideTestProgram("velmora_link_marker.exe");
+        ::CreateDirectoryA((programFolder_ + "link-target").c_str(), nullptr);
+        target_ = programFolder_ + "link-target\\marker.exe";
+        ASSERT_TRUE(::CopyFileA(marker.c_str(), target_.c_str(), FALSE));
+        handler_ = programFolder_ + "link-handler.exe";
+        ASSERT_TRUE(::CopyFileA(marker.c_str(), handler_.c_str(), FALSE));
+        for (const char* path : {(target_ + ".log").c_str(), (handler_ + ".log").c_str()})
+            ::DeleteFileA(path);
+        for (const char* scheme : {"http", "https", "ftp", "magnet", "thunder"})
+            handlers_.push_back(
+                std::make_unique<HandlerRegistration>(scheme, "\"" + handler_ + "\" \"%1\""));
+        realDesktop_ = std::make_unique<Win32Desktop>(form_);
+        realContext_ = std::make_unique<HandlerContext>(HandlerContext{
+            *list_, *searchBox_, *realDesktop_, automation_, files_, progress_, {}, {}});
+        run_ = realContext_.get();
+    }
+    void TearDown() override {
+        handlers_.clear();
+        ::SetCurrentDirectoryA(previousFolder_);
+        for (const std::string& path : {target_, target_ + ".log", handler_, handler_ + ".log"})
+            ::DeleteFileA(path.c_str());
+        ::RemoveDirectoryA((programFolder_ + "link-target").c_str());
+        LinkActions::TearDown();
+    }
+
+    void DoubleClickEach(const std::vector<std::string>& links) {
+        List().DeleteAllRows();
+        for (const std::string& link : links)
+            List().SetCellText(List().InsertRow(), 2, link);
+        for (int row = 0; row < static_cast<int>(links.size()); ++row) {
+            List().EnsureRowVisible(row);
+            PumpFor(20);
+            ClickAt(RowPoint(row), false, 2);
+        }
+    }
+
+    std::unique_ptr<Win32Desktop> realDesktop_;
+    std::string programFolder_, target_, handler_;
+    char previousFolder_[MAX_PATH] = {};
+    std::vector<std::unique_ptr<HandlerRegistration>> handlers_;
+    std::unique_ptr<HandlerContext> realContext_;
+};
+
+TEST_F(LinksThroughTheShell, TraversalLinksNeverStartAProgramAndWebLinksReachTheirHandler) {
+    // The marker's path without its drive, and the way up from the program's folder to it.
+    const std::string fromRoot = target_.substr(2); // "\\...\\link-target\\marker.exe"
+    std::vector<std::string> traversals;
+    for (const char* start : {"http:", "https:", "ftp:", "magnet:", "ed2k:", "thunder:", "www.",
+                              "WWW.example.com", "http://x", "thunder://", "www.x.org"}) {
+        for (const char separator : {'\\', '/'}) {
+            std::string up;
+            for (int i = 0; i < 16; ++i)
+                up += std::string("..") + separator;
+            std::string below = "link-target" + std::string(1, separator) + "marker.exe";
+            std::string deep = fromRoot.substr(1);
+            for (char& c : deep)
+                c = c == '\\' ? separator : c;
+            traversals.push_back(start + std::string(1, separator) + up + deep);
+            traversals.push_back(start + std::string(1, separator) + ".." + separator + below);
+            traversals.push_back(start + std::string(1, separator) + below);
+        }
+    }
+    const std::vector<std::string> legitimate{
+        "http://example.org/g?id=1",      "HTTPS://example.org/a b",
+        "ftp://files.example.org/g.zip",  "magnet:?xt=urn:btih:0123",
+        "thunder://QUFodHRwOi8vYS5leGU=", "www.example.com/g/1"};
+    std::vector<std::string> links = traversals;
+    links.insert(links.end(), legitimate.begin(), legitimate.end());
+    DoubleClickEach(links);
+    // Every legitimate link reached its handler, as it was...
+    const bool allArrived = PumpUntil(
+        [&] {
+            const std::string log = FileText(handler_ + ".log");
+            for (const std::string& link : legitimate) {
+                if (log.find("\"" + link + "\"") == std::string::npos)
+                    return false;
+            }
+            return true;
+        },
+        15000);
+    EXPECT_TRUE(allArrived) << FileText(handler_ + ".log");
+    PumpFor(1000); // time for a program that a traversal started to leave its mark
+    // ...and no traversal started the marker, under any allowed start.
+    EXPECT_EQ(FileText(target_ + ".log"), "");
+    EXPECT_EQ(::FindWindowA("#32770", nullptr), nullptr); // nothing was reported
+}
+
+TEST_F(LinksThroughTheShell, ASchemeWithoutAHandlerOpensNothing) {
+    DoubleClickEach({"ed2k://|file|game.iso|1|0123|/", "ed2k:\\..\\link-target\\marker.exe"});
+    PumpFor(1500);
+    EXPECT_EQ(FileText(handler_ + ".log"), "");
+    EXPECT_EQ(FileText(target_ + ".log"), "");
+    EXPECT_EQ(::FindWindowA("#32770", nullptr), nullptr);
 }
 
 TEST_F(LinkActions, SearchSelectsFocusesAndShowsTheFoundRowOfAThousand) {

@@ -1,6 +1,6 @@
-// The real velmora.exe against sheetserver.exe, the stand-in as users meet it: a server in a
-// process of its own, started by COM. A test-only file beside the server (sheetserver.test) has
-// it record each call and make it slow, busy or die.
+// The real velmora.exe against the stand-in as users meet it: a server in a process of its own,
+// started by COM. Its test build, sheetserver_test.exe, is what the tests' prefix registers: a
+// file beside it (sheetserver.test) has it record each call and be slow, busy or die.
 #include "tests/windows/fixture_rows.h"
 #include "tests/windows/program_support_win.h"
 #include "tests/windows/test_support_win.h"

@@ -112,11 +112,11 @@ long RunBeside(const char* file, const char* arguments, int timeoutMs) {
 }
 
 SheetServerUnregistered::SheetServerUnregistered()
-    : done_(RunBeside("sheetserver.exe", "/UnregServer") == 0) {}
+    : done_(RunBeside(kTestServer, "/UnregServer") == 0) {}
 
 SheetServerUnregistered::~SheetServerUnregistered() {
     if (done_)
-        RunBeside("sheetserver.exe", "/RegServer");
+        RunBeside(kTestServer, "/RegServer");
 }
 
 } // namespace velmora::test

@@ -43,7 +43,11 @@ int TemporaryCsvFiles();
 // running after the time-out, -3 when it could not be started.
 long RunBeside(const char* file, const char* arguments, int timeoutMs = 10000);
 
-// While it lives, "Excel.Application" names nothing: sheetserver.exe is unregistered, and
+// The stand-in as the tests' prefix has it registered: the test build of the server, with the
+// test switch (sheetserver.test beside it). sheetserver.exe, as it ships, has no switch.
+inline constexpr const char* kTestServer = "sheetserver_test.exe";
+
+// While it lives, "Excel.Application" names nothing: the test server is unregistered, and
 // registered again when the object goes.
 class SheetServerUnregistered {
 public:

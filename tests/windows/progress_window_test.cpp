@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace velmora::test {
 namespace {
@@ -143,16 +145,69 @@ TEST_F(ProgressWindow, TheBarShowsTheFractionAtOnceAfterEveryOperation) {
     }
 }
 
-TEST_F(ProgressWindow, RepaintsOnlyWhenTheFilledWidthChanges) {
+// The middle row of the bar's visible columns, as its window holds them now.
+std::vector<COLORREF> BarRow(HWND bar, HDC dc) {
+    const int width = VisibleColumns(bar);
+    RECT client{};
+    ::GetClientRect(bar, &client);
+    HDC memory = ::CreateCompatibleDC(dc);
+    HBITMAP strip = ::CreateCompatibleBitmap(dc, width, 1);
+    HGDIOBJ old = ::SelectObject(memory, strip);
+    ::BitBlt(memory, 0, 0, width, 1, dc, 0, client.bottom / 2, SRCCOPY);
+    ::SelectObject(memory, old);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, width, 1, 1, 32, BI_RGB};
+    std::vector<RGBQUAD> pixels(static_cast<std::size_t>(width));
+    ::GetDIBits(memory, strip, 0, 1, pixels.data(), &info, DIB_RGB_COLORS);
+    ::DeleteObject(strip);
+    ::DeleteDC(memory);
+    std::vector<COLORREF> row;
+    for (const RGBQUAD& pixel : pixels)
+        row.push_back(RGB(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue));
+    return row;
+}
+
+// Before each change of position the bar is painted over with a colour of its own; afterwards
+// exactly the columns whose state changed have been drawn again, and nothing else: an
+// unchanged width draws nothing at all.
+TEST_F(ProgressWindow, RepaintsOnlyTheColumnsWhoseStateChanged) {
     ASSERT_TRUE(progress_.ShowProgressWindow());
     HWND bar = ShownProgressBar();
-    const int before = ProgressBarPaintCount(bar);
     progress_.SetProgressMaximum(1000000);
-    for (std::int32_t position = 0; position <= 1000000; position += 97)
+    const COLORREF sentinel = RGB(255, 0, 255);
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    ASSERT_NE(sentinel, highlight);
+    ASSERT_NE(sentinel, face);
+    HDC dc = ::GetDC(bar);
+    const HBRUSH paintOver = ::CreateSolidBrush(sentinel);
+    RECT client{};
+    ::GetClientRect(bar, &client);
+    int drawn = 0, previous = 0, wrong = 0, steps = 0, redrawnSteps = 0;
+    std::string firstWrong;
+    for (std::int32_t position = 0; position <= 1000000; position += 97, ++steps) {
+        ::FillRect(dc, &client, paintOver);
         progress_.SetProgressPosition(position);
-    const int paints = ProgressBarPaintCount(bar) - before;
-    EXPECT_LE(paints, BarWidth(bar) + 1);
-    EXPECT_GE(paints, BarWidth(bar) - 1);
+        const int width = FilledWidth(BarWidth(bar), 0, 1000000, position);
+        const std::vector<COLORREF> row = BarRow(bar, dc);
+        bool redrawn = false;
+        for (int x = 0; x < static_cast<int>(row.size()); ++x) {
+            const bool changed = x >= std::min(previous, width) && x < std::max(previous, width);
+            const COLORREF expected = !changed ? sentinel : x < width ? highlight : face;
+            redrawn = redrawn || row[x] != sentinel;
+            if (row[x] != expected && wrong++ == 0)
+                firstWrong =
+                    "position " + std::to_string(position) + ", column " + std::to_string(x);
+        }
+        redrawnSteps += redrawn;
+        drawn = std::max(drawn, width);
+        previous = width;
+    }
+    ::DeleteObject(paintOver);
+    ::ReleaseDC(bar, dc);
+    EXPECT_EQ(wrong, 0) << "first at " << firstWrong;
+    EXPECT_LE(redrawnSteps, VisibleColumns(bar)) << "of " << steps << " changes of position";
+    ::RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(FilledPixels(bar),
               std::min(VisibleColumns(bar), FilledWidth(BarWidth(bar), 0, 1000000, 999995)));
 }

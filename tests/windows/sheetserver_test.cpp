@@ -11,6 +11,7 @@
 #include "acquire/fetch.h"
 #include "acquire/files_win.h"
 #include "app/desktop_win.h"
+#include "kit/scope_exit.h"
 #include "sheetserver/guids_win.h"
 #include "ui/progress_window_win.h"
 
@@ -376,9 +377,12 @@ std::string ServerEntry(const char* kind) {
                                                                                            : "";
 }
 
+// The server as it ships registers and unregisters itself; the test build is registered again
+// afterwards, as the tests' prefix has it.
 TEST(SheetServer, NeverTakesOverAnIdentifierRegisteredToAnotherClass) {
     const std::string ours = RegisteredClass();
     ASSERT_FALSE(ours.empty());
+    const kit::ScopeExit testServerBack([] { RunBeside(kTestServer, "/RegServer"); });
     const std::string other = "{00024500-0000-0000-C000-000000000046}";
     SetRegisteredClass(other);
     EXPECT_EQ(RunBeside("sheetserver.exe", "/RegServer"), 1);

@@ -63,6 +63,11 @@ std::string WindowText(HWND hwnd);
 // Waits, on any thread, for a visible top-level window of the class (and caption, if given).
 HWND WaitForWindow(const char* className, const char* caption, int timeoutMs = 5000);
 
+// The black pixels of the first row of a list of this process, once the list has been asked to
+// redraw itself now: none while its redrawing is off. (Wine's list view keeps WS_VISIBLE through
+// WM_SETREDRAW, so the style does not tell.)
+int BlackPixelsOfFirstRow(HWND list);
+
 // Path of a program beside the test program.
 std::string BesideTestProgram(const char* fileName);
 

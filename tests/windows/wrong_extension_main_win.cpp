@@ -2,5 +2,5 @@
 #include "app/program_win.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    return velmora::RunProgram(instance, {.listUrl = "http://127.0.0.1:8650/650.xls"});
+    return velmora::RunProgram(instance, "http://127.0.0.1:8650/650.xls");
 }
