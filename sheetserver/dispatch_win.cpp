@@ -14,6 +14,16 @@ namespace {
 
 LONG g_liveObjects = 0;
 void (*g_lastObjectGone)() = nullptr;
+ClientWatch g_calls(::GetTickCount64()); // idle from the start of the process
+
+// A client's call into an object, from its start to its end, as the client watch sees it.
+class CallScope {
+public:
+    CallScope() { Calls().CallStarted(::GetTickCount64()); }
+    ~CallScope() { Calls().CallEnded(::GetTickCount64()); }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+};
 
 // The type library embedded in this module, loaded once.
 ITypeLib* Library() {
@@ -39,6 +49,10 @@ void ObjectDestroyed() {
 void WhenLastObjectGoes(void (*routine)()) {
     g_lastObjectGone = routine;
 }
+ClientWatch& Calls() {
+    return g_calls;
+}
+
 LONG LiveObjects() {
     return g_liveObjects;
 }
@@ -127,6 +141,7 @@ HRESULT DispatchObject::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
 }
 
 HRESULT DispatchObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+    const CallScope call;
     if (!typeInfo_)
         return E_FAIL;
     return ::DispGetIDsOfNames(typeInfo_.Get(), names, count, ids);
@@ -134,6 +149,7 @@ HRESULT DispatchObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
 
 HRESULT DispatchObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
                                VARIANT* result, EXCEPINFO* exception, UINT*) {
+    const CallScope call;
     if (iid != IID_NULL)
         return DISP_E_UNKNOWNINTERFACE;
     DISPPARAMS none{};

@@ -2,6 +2,8 @@
 // embedded type library, and a member switch in each object's Call.
 #pragma once
 
+#include "sheetserver/client_watch.h"
+
 #include <windows.h>
 #include <oleauto.h>
 #include <wrl/client.h>
@@ -17,6 +19,8 @@ void ObjectDestroyed();
 void WhenLastObjectGoes(void (*routine)());
 LONG LiveObjects();
 HMODULE ThisModule();
+// The calls that clients make into the objects of this process, as they come and go.
+ClientWatch& Calls();
 
 // The arguments of one Invoke: positional ones from the left, and a put's value.
 class Arguments {

@@ -17,6 +17,8 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 using namespace sheetserver;
@@ -25,7 +27,9 @@ namespace {
 
 // Without a client's object within this time (a client that gave up while the process started),
 // the server ends.
-constexpr UINT kIdleMs = 60000;
+constexpr std::uint32_t kNoClientMs = 60000;
+// How often the server looks whether its client is gone.
+constexpr std::uint32_t kWatchEveryMs = 1000;
 
 DWORD g_serverThread = 0;
 
@@ -36,7 +40,10 @@ void EndServing() {
 int Serve() {
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         return 1;
-    const kit::ScopeExit uninitialise([] { ::CoUninitialize(); });
+    const kit::ScopeExit uninitialise([] {
+        ::CoUninitialize();
+        ServerEnded();
+    });
     StartTestSwitch(); // the test build only
     const kit::ScopeExit endTestSwitch([] { EndTestSwitch(); });
     g_serverThread = ::GetCurrentThreadId();
@@ -46,14 +53,21 @@ int Serve() {
                                        CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie)))
         return 1;
     const kit::ScopeExit revokeClass([&] { ::CoRevokeClassObject(cookie); });
-    const UINT_PTR idle = ::SetTimer(nullptr, 0, kIdleMs, nullptr);
-    const kit::ScopeExit killTimer([&] { ::KillTimer(nullptr, idle); });
+    // A client that died holds its objects for ever: once it has made no call for the idle
+    // limit, the server ends, and COM's uninitialisation disconnects what it still held.
+    const std::uint32_t idleLimit = ClientIdleLimitMs();
+    const UINT_PTR watch = ::SetTimer(nullptr, 0, std::min(kWatchEveryMs, idleLimit / 2), nullptr);
+    const kit::ScopeExit killTimer([&] { ::KillTimer(nullptr, watch); });
     MSG message;
     bool served = false;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         served = served || LiveObjects() > 0;
-        if (message.message == WM_TIMER && message.wParam == idle && !served)
+        if (message.message == WM_TIMER && message.wParam == watch &&
+            Calls().ClientGone(::GetTickCount64(), served ? idleLimit : kNoClientMs)) {
+            if (served)
+                ClientTakenAsGone();
             break;
+        }
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }

@@ -29,6 +29,7 @@ struct TestSwitch {
     bool dieInOpen = false;               // "die-in=Open": the process ends inside Open
     bool dieInSaveAs = false;             // "die-in=SaveAs": it ends once part of the file is out
     std::optional<DownloadLimits> limits; // "timeouts=CONNECT,SILENCE,TOTAL" in milliseconds
+    std::uint32_t idleMs = kClientIdleLimitMs; // "idle-ms=N": the client is gone after this
 };
 
 TestSwitch& Switch() {
@@ -60,6 +61,8 @@ void Apply(TestSwitch& settings, const std::string& key, const std::string& valu
     } else if (key == "die-in") {
         settings.dieInOpen = value == "Open";
         settings.dieInSaveAs = value == "SaveAs";
+    } else if (key == "idle-ms") {
+        settings.idleMs = number();
     } else if (key == "timeouts") {
         DownloadLimits limits;
         char* next = nullptr;
@@ -187,12 +190,16 @@ void EndTestSwitch() {
     if (g_playsBusy)
         ::CoRegisterMessageFilter(nullptr, nullptr);
     g_playsBusy = false;
+}
+
+void ServerEnded() {
     LogLine("ends");
 }
 
 void LogCall(ITypeInfo* type, DISPID id, WORD flags, const DISPPARAMS& params) {
     if (Switch().callLog.empty())
         return;
+
     std::string line = Name(type, MEMBERID_NIL) + " " + Kind(flags) + " " + Name(type, id) + "(";
     // Positional arguments are stored last first; a put's value is the one named argument.
     for (UINT i = params.cArgs; i-- > 0;)
@@ -215,6 +222,14 @@ void BeforeOpen() {
 void AfterOpen() {
     if (Switch().busyMs)
         BusyUntil() = ::GetTickCount64() + Switch().busyMs;
+}
+
+std::uint32_t ClientIdleLimitMs() {
+    return Switch().idleMs;
+}
+
+void ClientTakenAsGone() {
+    LogLine("client gone");
 }
 
 std::size_t LengthToWrite(std::size_t length) {

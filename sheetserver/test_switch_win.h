@@ -9,19 +9,24 @@
 // nothing: it holds no switch and no code that exists for tests.
 #pragma once
 
+#include "sheetserver/client_watch.h"
+
 #include <windows.h>
 #include <oaidl.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace sheetserver {
 
 #ifdef SHEETSERVER_TEST_BUILD
 
 // Reads the switch, once, when the server process starts serving (COM initialised), and plays
-// a busy server if it asks; EndTestSwitch undoes that before COM is uninitialised.
+// a busy server if it asks; EndTestSwitch undoes that before COM is uninitialised, and
+// ServerEnded records the end once it is (COM has then disconnected every object).
 void StartTestSwitch();
 void EndTestSwitch();
+void ServerEnded();
 void LogCall(ITypeInfo* type, DISPID id, WORD flags, const DISPPARAMS& params);
 void LogObjectEnd(ITypeInfo* type);
 void BeforeOpen();
@@ -30,11 +35,16 @@ void AfterOpen();
 // SaveAs. AfterSavedPiece then ends the process.
 std::size_t LengthToWrite(std::size_t length);
 void AfterSavedPiece();
+// The time without calls after which the client is taken to be gone ("idle-ms=N"), and the
+// moment the server so decides.
+std::uint32_t ClientIdleLimitMs();
+void ClientTakenAsGone();
 
 #else
 
 inline void StartTestSwitch() {}
 inline void EndTestSwitch() {}
+inline void ServerEnded() {}
 inline void LogCall(ITypeInfo*, DISPID, WORD, const DISPPARAMS&) {}
 inline void LogObjectEnd(ITypeInfo*) {}
 inline void BeforeOpen() {}
@@ -43,6 +53,10 @@ inline std::size_t LengthToWrite(std::size_t length) {
     return length;
 }
 inline void AfterSavedPiece() {}
+inline std::uint32_t ClientIdleLimitMs() {
+    return kClientIdleLimitMs;
+}
+inline void ClientTakenAsGone() {}
 
 #endif
 

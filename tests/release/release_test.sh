@@ -80,6 +80,17 @@ check "Excel.Application is our stand-in" test "$(progid_class)" = "$our_class"
 check "... served by the installed program, out of process" test "$(reg_value "HKLM\\Software\\Classes\\CLSID\\$our_class\\LocalServer32")" = '"C:\Program Files\Velmora\sheetserver.exe"'
 check "the installer recorded that it registered it" test "$(reg_value "$uninstall_key" VelmoraRegisteredServer)" = 0x1
 
+# The test switch's texts, in either width: the test build holds them, what ships must not.
+switch_texts() {
+    { strings -a "$1"; strings -a -e l "$1"; } | grep -E 'sheetserver\.test|die-in|slow-open-ms|busy-ms|idle-ms|ForTest'
+}
+check "the test build of the server holds the test switch (the check below can fail)" \
+    switch_texts build/windows/bin/sheetserver_test.exe
+for program in velmora.exe sheetserver.exe; do
+    check "the installed $program holds no test switch" bash -c "! { $(declare -f switch_texts); switch_texts '$installed/$program'; }"
+    check "... and exports nothing for tests" bash -c "! x86_64-w64-mingw32-objdump -p '$installed/$program' | grep -qi 'ForTest'"
+done
+
 scripts/make-workbooks sample "$work/www/650.xlsx" >/dev/null
 timeout 600 python3 -m http.server 8650 --bind 127.0.0.1 --directory "$work/www" >/dev/null 2>&1 &
 server_pid=$!

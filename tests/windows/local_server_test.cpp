@@ -6,6 +6,8 @@
 #include "tests/windows/test_support_win.h"
 #include "tests/windows/testserver/http_server_win.h"
 
+#include "kit/handles_win.h"
+
 #include <commctrl.h>
 
 #include <fstream>
@@ -256,6 +258,59 @@ TEST_F(LocalServer, GivingUpOnASilentWebServerLeavesNoServerBehind) {
     Fetch();
     EXPECT_EQ(::SendMessageA(GameList(main_), LVM_GETITEMCOUNT, 0, 0), 0);
     EXPECT_TRUE(serverSwitch.ServersEnded(3000));
+}
+
+// A client that dies is never run down under Wine: its server ends by itself once the client
+// has made no call for the idle limit (shortened here), but never during a call.
+class ClientGone : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(web_.Listening());
+        web_.Serve("/650.xlsx", {200, FixtureBytes("fixture.xlsx")});
+    }
+    // True while the server process that the log saw start is running.
+    static bool ServerRunning(const ServerSwitch& serverSwitch) {
+        for (const std::string& line : serverSwitch.Lines()) {
+            if (line.rfind("started ", 0) != 0)
+                continue;
+            const kit::UniqueHandle process(
+                ::OpenProcess(SYNCHRONIZE, FALSE, std::stoul(line.substr(8))));
+            return process && ::WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
+        }
+        return false;
+    }
+
+    HttpServer web_{8650};
+};
+
+TEST_F(ClientGone, AClientKilledAfterOpenLeavesNoServerOnceTheLimitHasPassed) {
+    ServerSwitch serverSwitch("idle-ms=2000");
+    const kit::UniqueHandle opened(::CreateEventA(nullptr, TRUE, FALSE, "VelmoraOpenClientOpened"));
+    ::ResetEvent(opened.Get());
+    Program client("velmora_open_client.exe", "http://127.0.0.1:8650/650.xlsx");
+    ASSERT_EQ(::WaitForSingleObject(opened.Get(), 15000), WAIT_OBJECT_0);
+    client.Kill();
+    PumpFor(1000);
+    EXPECT_TRUE(ServerRunning(serverSwitch)) << "ended before the limit";
+    EXPECT_TRUE(serverSwitch.ServersEnded(5000)) << "still running after the limit";
+    EXPECT_TRUE(serverSwitch.Logged("client gone", 0));
+    EXPECT_EQ(serverSwitch.Lines().back(), "ends");
+}
+
+TEST_F(ClientGone, AClientKilledDuringASlowOpenLeavesNoServerAndTheOpenIsNotCutShort) {
+    ServerSwitch serverSwitch("idle-ms=1000\nslow-open-ms=4000");
+    Program velmora;
+    HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+    HWND fetch = ChildOfClass(main, "Button", 1);
+    ::PostMessageA(main, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(fetch), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(fetch));
+    ASSERT_TRUE(serverSwitch.Logged("Workbooks method Open("));
+    velmora.Kill();
+    PumpFor(3000); // three times the idle limit, all inside Open
+    EXPECT_TRUE(ServerRunning(serverSwitch)) << "a call in progress was taken for idleness";
+    EXPECT_TRUE(serverSwitch.ServersEnded(6000)) << "still running after Open and the limit";
+    EXPECT_TRUE(serverSwitch.Logged("client gone", 0));
 }
 
 } // namespace

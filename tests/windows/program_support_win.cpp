@@ -6,8 +6,8 @@
 
 namespace velmora::test {
 
-Program::Program(const char* file) {
-    std::string command = "\"" + BesideTestProgram(file) + "\"";
+Program::Program(const char* file, const std::string& arguments) {
+    std::string command = "\"" + BesideTestProgram(file) + "\" " + arguments;
     STARTUPINFOA startup{sizeof startup};
     started_ = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                 nullptr, &startup, &process_);
@@ -20,6 +20,11 @@ Program::~Program() {
         ::TerminateProcess(process_.hProcess, 99);
     ::CloseHandle(process_.hThread);
     ::CloseHandle(process_.hProcess);
+}
+
+void Program::Kill() {
+    if (started_ && ::TerminateProcess(process_.hProcess, 99))
+        ::WaitForSingleObject(process_.hProcess, 5000);
 }
 
 HWND Program::MainWindow(int timeoutMs) {

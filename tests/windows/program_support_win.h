@@ -13,7 +13,7 @@ namespace velmora::test {
 // A started program from the test program's folder; ended by force if a test leaves it running.
 class Program {
 public:
-    explicit Program(const char* file = "velmora.exe");
+    explicit Program(const char* file = "velmora.exe", const std::string& arguments = "");
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -23,6 +23,8 @@ public:
     HWND MainWindow(int timeoutMs = 10000);
     // The exit code once the process has ended, or -2 when it is still running.
     long ExitCode(int timeoutMs = 10000);
+    // Ends the process at once, as a crash or a forced end would: nothing of it is run down.
+    void Kill();
 
 private:
     PROCESS_INFORMATION process_{};
