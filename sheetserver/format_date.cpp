@@ -26,6 +26,36 @@ void CivilFromDays(long long days, int& year, unsigned& month, unsigned& day) {
     year = static_cast<int>(yearOfEra + era * 400 + (month <= 2));
 }
 
+// The days of a month of a year (proleptic Gregorian).
+unsigned MonthLength(unsigned year, unsigned month) {
+    constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// Days from 1970-01-01 of the civil date (proleptic Gregorian).
+long long DaysFromCivil(long long year, unsigned month, unsigned day) {
+    year -= month <= 2;
+    const long long era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<long long>(dayOfEra) - 719468;
+}
+
+// Reads exactly `digits` decimal digits at `at`.
+bool Digits(std::string_view text, std::size_t& at, std::size_t digits, unsigned& value) {
+    if (text.size() - at < digits)
+        return false;
+    value = 0;
+    for (std::size_t end = at + digits; at < end; ++at) {
+        if (text[at] < '0' || text[at] > '9')
+            return false;
+        value = value * 10 + static_cast<unsigned>(text[at] - '0');
+    }
+    return true;
+}
+
 void AppendNumber(long long value, std::uint32_t width, std::string& out) {
     char buffer[32];
     const int length = std::snprintf(buffer, sizeof buffer, "%0*lld",
@@ -61,6 +91,58 @@ bool DateOfSerial(long long days, bool system1904, SerialDate& date) {
         CivilFromDays(days - (days < 60 ? 25568 : 25569), date.year, date.month, date.day);
     }
     return date.year <= 9999;
+}
+
+bool SerialOfIsoDate(std::string_view text, bool system1904, double& serial, bool& hasTime) {
+    std::size_t at = 0;
+    unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!Digits(text, at, 4, year) || at == text.size() || text[at++] != '-' ||
+        !Digits(text, at, 2, month) || at == text.size() || text[at++] != '-' ||
+        !Digits(text, at, 2, day) || month < 1 || month > 12 || day < 1 ||
+        day > MonthLength(year, month))
+        return false;
+    double fraction = 0;
+    hasTime = at < text.size() && text[at] == 'T';
+    if (hasTime) {
+        ++at;
+        if (!Digits(text, at, 2, hour) || at == text.size() || text[at++] != ':' ||
+            !Digits(text, at, 2, minute) || hour > 23 || minute > 59)
+            return false;
+        if (at < text.size() && text[at] == ':') {
+            ++at;
+            if (!Digits(text, at, 2, second) || second > 59)
+                return false;
+            if (at < text.size() && text[at] == '.') {
+                double scale = 0.1;
+                for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+                    fraction += (text[at] - '0') * scale;
+                    scale /= 10;
+                }
+            }
+        }
+        // A zone is left out: a spreadsheet shows the time as it was written.
+        if (at < text.size() && text[at] == 'Z')
+            ++at;
+        else if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            at = text.size();
+    }
+    if (at != text.size())
+        return false;
+    const long long days = DaysFromCivil(year, month, day);
+    long long serialDay = 0;
+    if (system1904) {
+        serialDay = days - DaysFromCivil(1904, 1, 1);
+    } else {
+        // Day 1 is 1900-01-01, and from 1900-03-01 on the fictional 29 February counts too.
+        serialDay = days - DaysFromCivil(1899, 12, 31);
+        if (days >= DaysFromCivil(1900, 3, 1))
+            ++serialDay;
+    }
+    if (serialDay < 0)
+        return false;
+    serial =
+        static_cast<double>(serialDay) + (hour * 3600 + minute * 60 + second + fraction) / 86400;
+    return true;
 }
 
 bool RenderDateTime(const FormatSection& section, double serial, bool system1904,

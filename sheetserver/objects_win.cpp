@@ -22,7 +22,23 @@ constexpr std::uint64_t kMaxUnpacked = 512ull << 20;
 constexpr std::uint64_t kMaxCsv = 512ull << 20;
 constexpr LONG kCsvFormat = 6;
 
+[[noreturn]] void Fail(std::wstring description);
+
+// An open workbook: its bytes, and its sheets, each read when its cells are first needed.
 struct Book {
+    explicit Book(std::string packageBytes)
+        : bytes(std::move(packageBytes)), reader(bytes, kMaxUnpacked, UserFormatLocale()) {}
+
+    // The sheet with its cells read; a sheet that cannot be read fails the call.
+    Worksheet& Cells(std::size_t sheet) {
+        std::string error;
+        if (!reader.LoadSheet(data, sheet, error))
+            Fail(FromUtf8(error));
+        return data.sheets[sheet];
+    }
+
+    const std::string bytes; // the reader's, for as long as the workbook is open
+    WorkbookReader reader;
     Workbook data;
 };
 
@@ -103,7 +119,7 @@ private:
             return DISP_E_BADPARAMCOUNT;
         if (!args.Text(0, what) || !args.Text(1, replacement))
             return DISP_E_TYPEMISMATCH;
-        ReplaceInCells(book_->data.sheets[sheet_], ToUtf8(what), ToUtf8(replacement));
+        ReplaceInCells(book_->Cells(sheet_), ToUtf8(what), ToUtf8(replacement));
         return S_OK;
     }
 
@@ -218,7 +234,7 @@ private:
             return DISP_E_TYPEMISMATCH;
         if (format != kCsvFormat)
             Fail(L"Only comma-separated text (format 6) can be saved.");
-        SaveCsv(book_->data.sheets[book_->data.activeSheet], path);
+        SaveCsv(book_->Cells(book_->data.activeSheet), path);
         return S_OK;
     }
 
@@ -248,9 +264,9 @@ private:
             bytes = ReadLocalFile(name, limits.maxBytes);
         else if (!Download(name, limits, bytes, error))
             Fail(error);
-        auto book = std::make_shared<Book>();
+        auto book = std::make_shared<Book>(std::move(bytes));
         std::string readError;
-        if (!ReadWorkbook(bytes, kMaxUnpacked, UserFormatLocale(), book->data, readError))
+        if (!book->reader.Open(book->data, readError))
             Fail(FromUtf8(readError));
         session_->books.push_back(book);
         session_->active = book;

@@ -22,6 +22,7 @@ struct Cell {
 
 struct Worksheet {
     std::string name;
+    bool loaded = false;     // its cells have been read (a workbook's sheets are read lazily)
     std::vector<Cell> cells; // ascending by row, then column; no two alike
     std::string texts;       // the pool
 

@@ -2,6 +2,7 @@
 
 #include "kit/byte_scan.h"
 #include "sheetserver/cell_text.h"
+#include "sheetserver/format_date.h"
 #include "sheetserver/number_format.h"
 #include "sheetserver/xml_scanner.h"
 #include "sheetserver/zip_archive.h"
@@ -10,6 +11,7 @@
 #include <charconv>
 #include <map>
 #include <new>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -34,14 +36,36 @@ bool ToNumber(std::string_view text, std::uint64_t& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+// A value of XML Schema's number and boolean types, whose white space collapses: " 40" is 40.
+std::string_view WithoutSpace(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-// A relationship target, relative to xl/ unless absolute, as a part name.
-std::string PartName(std::string_view target) {
-    std::string joined =
-        target.starts_with('/') ? std::string(target.substr(1)) : "xl/" + std::string(target);
+// The folder of a part, with its slash: "xl/" of "xl/workbook.xml", empty at the root.
+std::string_view FolderOf(std::string_view part) {
+    const std::size_t slash = part.rfind('/');
+    return slash == std::string_view::npos ? std::string_view{} : part.substr(0, slash + 1);
+}
+
+// The relationships of a part: "xl/_rels/workbook.xml.rels" of "xl/workbook.xml".
+std::string RelationshipsOf(std::string_view part) {
+    return std::string(FolderOf(part)) + "_rels/" +
+           std::string(part.substr(FolderOf(part).size())) + ".rels";
+}
+
+// A relationship target as a part name: from the package's root when absolute, else from the
+// folder of the part whose relationship it is.
+std::string PartName(std::string_view folder, std::string_view target) {
+    std::string joined = target.starts_with('/') ? std::string(target.substr(1))
+                                                 : std::string(folder) + std::string(target);
     std::vector<std::string_view> segments;
     std::string_view rest = joined;
     while (!rest.empty()) {
@@ -93,7 +117,21 @@ bool ReadWorkbookPart(std::string_view xml, Parts& parts) {
     });
 }
 
-bool ReadRelationships(std::string_view xml, Parts& parts) {
+// The workbook part that the package's relationships name as its main document; where they
+// name none, the place where writers put it.
+std::string WorkbookPartOf(std::string_view packageRelationships) {
+    std::string found, type, target;
+    ScanTags(packageRelationships, [&](XmlScanner& s) {
+        type.clear(), target.clear();
+        if (found.empty() && s.Name() == "Relationship" && s.Attribute("Type", type) &&
+            EndsWith(type, "/officeDocument") && s.Attribute("Target", target))
+            found = PartName("", target);
+    });
+    return found.empty() ? "xl/workbook.xml" : found;
+}
+
+// The relationships of the workbook part, whose targets are relative to its folder.
+bool ReadRelationships(std::string_view xml, std::string_view folder, Parts& parts) {
     std::string id, type, target, mode;
     return ScanTags(xml, [&](XmlScanner& s) {
         if (s.Name() != "Relationship")
@@ -104,7 +142,7 @@ bool ReadRelationships(std::string_view xml, Parts& parts) {
         s.Attribute("Target", target);
         if (s.Attribute("TargetMode", mode) && mode == "External")
             return;
-        std::string part = PartName(target);
+        std::string part = PartName(folder, target);
         if (EndsWith(type, "/sharedStrings"))
             parts.sharedStrings = part;
         else if (EndsWith(type, "/styles"))
@@ -366,6 +404,8 @@ private:
         } else if (name == "c" && inCell_) {
             inCell_ = false;
             text_.clear();
+            if (type_ != "str" && type_ != "inlineStr")
+                value_.assign(WithoutSpace(value_)); // numbers, booleans, indexes, dates
             if (type_ == "s" && !strings_)
                 return StoreIndex(sheet, ordered);
             std::string_view text;
@@ -402,8 +442,10 @@ private:
                 text.swap(stored);
         } else if (type_ == "b") {
             if (!value_.empty())
-                text = value_ == "0" ? "FALSE" : "TRUE";
-        } else if (type_ == "e" || type_ == "d") {
+                text = value_ == "0" || value_ == "false" ? "FALSE" : "TRUE";
+        } else if (type_ == "d") {
+            return DateText(view);
+        } else if (type_ == "e") {
             text.swap(value_);
         } else if (!value_.empty()) {
             if (format_) {
@@ -419,6 +461,30 @@ private:
             if (!GeneralNumberText(value_, text))
                 return false;
         }
+        view = text;
+        return true;
+    }
+
+    // A date stored as ISO 8601 text: shown as the serial day number it is, by the cell's
+    // format, or by the locale's short date (and time) where the cell has none. A text that is
+    // no such date is shown as it stands.
+    bool DateText(std::string_view& view) {
+        std::string& text = text_;
+        double serial = 0;
+        bool hasTime = false;
+        if (!value_.empty() && SerialOfIsoDate(value_, system1904_, serial, hasTime)) {
+            if (!format_) {
+                if (!dateFormat_[hasTime])
+                    dateFormat_[hasTime] =
+                        ParseNumberFormat(BuiltInFormatCode(hasTime ? 22 : 14, locale_));
+            }
+            const NumberFormat& format = format_ ? *format_ : *dateFormat_[hasTime];
+            if (RenderNumber(format, serial, system1904_, locale_, text)) {
+                view = text;
+                return true;
+            }
+        }
+        text.swap(value_);
         view = text;
         return true;
     }
@@ -508,7 +574,8 @@ private:
     std::uint64_t& textBudget_;
     std::string attribute_, type_, value_, inline_, text_;
     std::string* capture_ = nullptr;
-    const NumberFormat* format_ = nullptr; // the cell's, null for General
+    const NumberFormat* format_ = nullptr;      // the cell's, null for General
+    std::optional<NumberFormat> dateFormat_[2]; // for dates without a format: date, date and time
     TextFormats textFormats_;
     std::uint32_t row_ = 0, nextRow_ = 0, column_ = 0, nextColumn_ = 0;
     bool inRow_ = false, inCell_ = false, inInline_ = false;
@@ -518,142 +585,204 @@ private:
 
 } // namespace
 
-bool ReadWorkbook(std::string_view data, std::uint64_t maxUnpacked, const FormatLocale& locale,
-                  Workbook& book, std::string& error) {
-    book = {};
-    ZipArchive zip(data, maxUnpacked);
-    if (!zip.Valid()) {
-        error = "The data is not a workbook (no ZIP directory).";
-        return false;
-    }
-    Bytes part;
-    auto unreadable = [&](const std::string& name) {
+struct WorkbookReader::State {
+    State(std::string_view data, std::uint64_t maxUnpacked, const FormatLocale& formatLocale)
+        : zip(data, maxUnpacked), locale(formatLocale), textBudget(maxUnpacked) {}
+
+    // The description of a part that cannot be unpacked: missing, damaged or over the cap.
+    bool Unreadable(const std::string& name, std::string& error) const {
         error = zip.Contains(name) ? "The workbook part " + name + " is damaged or too large."
                                    : "The workbook has no part " + name + ".";
         return false;
-    };
-    auto extract = [&](const std::string& name, std::string_view& out) {
-        if (!zip.Extract(name, part))
-            return unreadable(name);
-        out = part.View();
-        return true;
-    };
-    auto malformed = [&](const std::string& name) {
+    }
+    static bool Malformed(const std::string& name, std::string& error) {
         error = "The workbook part " + name + " is not well-formed XML.";
         return false;
-    };
+    }
+    bool Extract(const std::string& name, std::string_view& out, std::string& error) {
+        if (!zip.Extract(name, part))
+            return Unreadable(name, error);
+        out = part.View();
+        return true;
+    }
+    // Generous reservations cost address space only, and spare the copies of growing: a cell
+    // takes at least 20 bytes of XML.
+    void Reserve(Worksheet& sheet, std::uint64_t size) const {
+        sheet.texts.reserve(std::min(size, textBudget));
+        sheet.cells.reserve(size / 20);
+    }
+    std::string SheetPart(std::size_t index) const {
+        const auto target = parts.targets.find(parts.sheets[index].relationId);
+        return target == parts.targets.end() ? std::string() : target->second;
+    }
+    bool StructureAndStyles(std::string& error);
+    bool FirstSheetAndStrings(Worksheet& sheet, std::string& error);
+    bool OtherSheet(std::size_t index, Worksheet& sheet, std::string& error);
+
+    ZipArchive zip;
+    const FormatLocale& locale;
+    std::uint64_t textBudget; // over every sheet, whenever it is read
+    Bytes part;
     Parts parts;
+    CellFormats formats;
+    SharedStrings strings;
+};
+
+// The package's structure: the workbook part, wherever its relationships put it, its sheets
+// and relationships; then the styles, which every sheet's numbers depend on.
+bool WorkbookReader::State::StructureAndStyles(std::string& error) {
     std::string_view xml;
-    if (!extract("xl/workbook.xml", xml))
+    std::string workbookPart = "xl/workbook.xml";
+    if (zip.Contains("_rels/.rels")) {
+        if (!Extract("_rels/.rels", xml, error))
+            return false;
+        workbookPart = WorkbookPartOf(xml);
+    }
+    if (!Extract(workbookPart, xml, error))
         return false;
     if (!ReadWorkbookPart(xml, parts))
-        return malformed("xl/workbook.xml");
-    if (!extract("xl/_rels/workbook.xml.rels", xml))
+        return Malformed(workbookPart, error);
+    const std::string relationships = RelationshipsOf(workbookPart);
+    if (!Extract(relationships, xml, error))
         return false;
-    if (!ReadRelationships(xml, parts))
-        return malformed("xl/_rels/workbook.xml.rels");
-    // Styles first: every sheet's numbers depend on them.
-    CellFormats formats;
+    if (!ReadRelationships(xml, FolderOf(workbookPart), parts))
+        return Malformed(relationships, error);
     if (!parts.styles.empty() && zip.Contains(parts.styles)) {
-        if (!extract(parts.styles, xml))
+        if (!Extract(parts.styles, xml, error))
             return false;
         if (!ReadStyles(xml, locale, formats))
-            return malformed(parts.styles);
+            return Malformed(parts.styles, error);
     }
     if (parts.sheets.empty()) {
         error = "The workbook has no sheets.";
         return false;
     }
-    // The first sheet, usually the largest part, is unpacked and read on a second thread while
-    // the shared strings are read here; its shared-string cells get their texts afterwards.
-    // Both are parsed as they unpack, a window at a time.
-    std::uint64_t textBudget = maxUnpacked; // the worker's alone until it has been joined
-    std::string firstSheetName;
-    if (const auto target = parts.targets.find(parts.sheets[0].relationId);
-        target != parts.targets.end())
-        firstSheetName = target->second;
-    Worksheet firstSheet;
-    enum class Outcome { Read, Damaged, Malformed } firstOutcome = Outcome::Damaged;
-    bool firstOrdered = true;
-    SheetReader::TextFormats firstTextFormats;
-    const auto reserve = [&](Worksheet& sheet, std::uint64_t size) {
-        // Generous reservations cost address space only, and spare the copies of growing: a
-        // cell takes at least 20 bytes of XML.
-        sheet.texts.reserve(std::min(size, textBudget));
-        sheet.cells.reserve(size / 20);
-    };
-    std::jthread reading;
-    if (!firstSheetName.empty())
-        reading = std::jthread([&] {
-            try {
-                EntryStream stream;
-                if (!zip.Open(firstSheetName, stream))
-                    return;
-                reserve(firstSheet, zip.DeclaredSize(firstSheetName));
-                XmlScanner scanner([&](char* out, std::size_t n) { return stream.Read(out, n); });
-                SheetReader reader(nullptr, formats, locale, parts.system1904, textBudget);
-                const bool read = reader.Read(scanner, firstSheet);
-                firstOutcome = !stream.Complete() ? Outcome::Damaged
-                               : read             ? Outcome::Read
-                                                  : Outcome::Malformed;
-                firstOrdered = reader.Ordered();
-                firstTextFormats = reader.PendingTextFormats();
-            } catch (const std::bad_alloc&) {
-                firstOutcome = Outcome::Malformed;
-            }
-        });
-    SharedStrings strings;
+    return true;
+}
+
+// The first sheet, usually the largest part, is unpacked and read on a second thread while the
+// shared strings are read here; its shared-string cells get their texts afterwards. Both are
+// parsed as they unpack, a window at a time.
+bool WorkbookReader::State::FirstSheetAndStrings(Worksheet& sheet, std::string& error) {
+    const std::string sheetPart = SheetPart(0);
+    if (sheetPart.empty()) {
+        error = "The sheet " + parts.sheets[0].name + " has no part.";
+        return false;
+    }
+    enum class Outcome { Read, Damaged, Malformed } outcome = Outcome::Damaged;
+    bool ordered = true;
+    SheetReader::TextFormats textFormats;
+    std::jthread reading([&] { // the text budget is the worker's alone until it is joined
+        try {
+            EntryStream stream;
+            if (!zip.Open(sheetPart, stream))
+                return;
+            Reserve(sheet, zip.DeclaredSize(sheetPart));
+            XmlScanner scanner([&](char* out, std::size_t n) { return stream.Read(out, n); });
+            SheetReader reader(nullptr, formats, locale, parts.system1904, textBudget);
+            const bool read = reader.Read(scanner, sheet);
+            outcome = !stream.Complete() ? Outcome::Damaged
+                      : read             ? Outcome::Read
+                                         : Outcome::Malformed;
+            ordered = reader.Ordered();
+            textFormats = reader.PendingTextFormats();
+        } catch (const std::bad_alloc&) {
+            outcome = Outcome::Malformed;
+        }
+    });
     if (!parts.sharedStrings.empty() && zip.Contains(parts.sharedStrings)) {
         EntryStream stream;
         if (!zip.Open(parts.sharedStrings, stream))
-            return unreadable(parts.sharedStrings);
+            return Unreadable(parts.sharedStrings, error);
         XmlScanner scanner([&](char* out, std::size_t n) { return stream.Read(out, n); });
         const bool read =
             ReadSharedStrings(scanner, zip.DeclaredSize(parts.sharedStrings), strings);
         if (!stream.Complete())
-            return unreadable(parts.sharedStrings);
+            return Unreadable(parts.sharedStrings, error);
         if (!read)
-            return malformed(parts.sharedStrings);
+            return Malformed(parts.sharedStrings, error);
     }
-    for (const SheetEntry& entry : parts.sheets) {
-        Worksheet& sheet = book.sheets.emplace_back();
-        const auto target = parts.targets.find(entry.relationId);
-        if (target == parts.targets.end()) {
-            error = "The sheet " + entry.name + " has no part.";
+    reading.join();
+    if (outcome == Outcome::Damaged)
+        return Unreadable(sheetPart, error);
+    if (outcome == Outcome::Malformed ||
+        !SheetReader::Resolve(sheet, strings, textFormats, textBudget)) {
+        error = "The sheet part " + sheetPart + " is malformed or too large.";
+        return false;
+    }
+    if (!ordered)
+        SheetReader::Normalise(sheet);
+    return true;
+}
+
+bool WorkbookReader::State::OtherSheet(std::size_t index, Worksheet& sheet, std::string& error) {
+    const std::string sheetPart = SheetPart(index);
+    if (sheetPart.empty()) {
+        error = "The sheet " + parts.sheets[index].name + " has no part.";
+        return false;
+    }
+    std::string_view xml;
+    if (!Extract(sheetPart, xml, error))
+        return false;
+    Reserve(sheet, xml.size());
+    XmlScanner scanner(xml);
+    SheetReader reader(&strings, formats, locale, parts.system1904, textBudget);
+    if (!reader.Read(scanner, sheet)) {
+        error = "The sheet part " + sheetPart + " is malformed or too large.";
+        return false;
+    }
+    if (!reader.Ordered())
+        SheetReader::Normalise(sheet);
+    return true;
+}
+
+WorkbookReader::WorkbookReader(std::string_view data, std::uint64_t maxUnpacked,
+                               const FormatLocale& locale)
+    : state_(std::make_unique<State>(data, maxUnpacked, locale)) {}
+
+WorkbookReader::~WorkbookReader() = default;
+
+bool WorkbookReader::Open(Workbook& book, std::string& error) {
+    book = {};
+    if (!state_->zip.Valid()) {
+        error = "The data is not a workbook (no ZIP directory).";
+        return false;
+    }
+    if (!state_->StructureAndStyles(error))
+        return false;
+    for (const SheetEntry& entry : state_->parts.sheets)
+        book.sheets.emplace_back().name = entry.name;
+    book.activeSheet = state_->parts.activeTab < book.sheets.size() ? state_->parts.activeTab : 0;
+    return LoadSheet(book, 0, error);
+}
+
+bool WorkbookReader::LoadSheet(Workbook& book, std::size_t index, std::string& error) {
+    if (index >= book.sheets.size()) {
+        error = "The workbook has no such sheet.";
+        return false;
+    }
+    Worksheet& sheet = book.sheets[index];
+    if (sheet.loaded)
+        return true;
+    Worksheet read;
+    read.name = sheet.name;
+    if (!(index == 0 ? state_->FirstSheetAndStrings(read, error)
+                     : state_->OtherSheet(index, read, error)))
+        return false; // the sheet stays unread, with no cells
+    read.loaded = true;
+    sheet = std::move(read);
+    return true;
+}
+
+bool ReadWorkbook(std::string_view data, std::uint64_t maxUnpacked, const FormatLocale& locale,
+                  Workbook& book, std::string& error) {
+    WorkbookReader reader(data, maxUnpacked, locale);
+    if (!reader.Open(book, error))
+        return false;
+    for (std::size_t i = 1; i < book.sheets.size(); ++i) {
+        if (!reader.LoadSheet(book, i, error))
             return false;
-        }
-        const std::string malformedSheet =
-            "The sheet part " + target->second + " is malformed or too large.";
-        bool ordered = true;
-        if (&entry == &parts.sheets[0]) {
-            if (reading.joinable())
-                reading.join();
-            if (firstOutcome == Outcome::Damaged)
-                return unreadable(firstSheetName);
-            if (firstOutcome == Outcome::Malformed ||
-                !SheetReader::Resolve(firstSheet, strings, firstTextFormats, textBudget)) {
-                error = malformedSheet;
-                return false;
-            }
-            sheet = std::move(firstSheet);
-            ordered = firstOrdered;
-        } else {
-            if (!extract(target->second, xml))
-                return false;
-            reserve(sheet, xml.size());
-            XmlScanner scanner(xml);
-            SheetReader reader(&strings, formats, locale, parts.system1904, textBudget);
-            if (!reader.Read(scanner, sheet)) {
-                error = malformedSheet;
-                return false;
-            }
-            ordered = reader.Ordered();
-        }
-        if (!ordered)
-            SheetReader::Normalise(sheet);
-        sheet.name = entry.name;
     }
-    book.activeSheet = parts.activeTab < book.sheets.size() ? parts.activeTab : 0;
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
+#include <vector>
 #include <map>
 #include <tuple>
 #include <sstream>
@@ -85,8 +87,117 @@ TEST_P(ReadFixture, GivesEveryKindOfCellAsTheSpreadsheetShowsIt) {
     EXPECT_EQ(CellAt(sheet, 16, 2), nullptr); // an empty shared string is no content
 }
 
-INSTANTIATE_TEST_SUITE_P(DeflatedStoredAndZip64, ReadFixture,
-                         testing::Values("fixture.xlsx", "stored.xlsx", "zip64.xlsx"));
+// streamed.xlsx: sizes and CRCs in data descriptors after the data, as streaming writers leave
+// them.
+INSTANTIATE_TEST_SUITE_P(DeflatedStoredZip64AndStreamed, ReadFixture,
+                         testing::Values("fixture.xlsx", "stored.xlsx", "zip64.xlsx",
+                                         "streamed.xlsx"));
+
+// habits.xlsx: what writers other than ours write, each habit a label in column A and its value
+// in column B, read as a spreadsheet reads it.
+TEST(ReadWorkbook, ReadsWhatRealWritersWrite) {
+    Workbook book;
+    std::string error;
+    ASSERT_TRUE(ReadWorkbook(Fixture("habits.xlsx"), kCap, FormatLocale::Chinese(), book, error))
+        << error;
+    const Worksheet& sheet = book.sheets[0];
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"number with spaces", "40"},
+        {"number with line breaks", "2.5"},
+        {"boolean true", "TRUE"},
+        {"boolean false", "FALSE"},
+        {"shared index with spaces", U8(u8"共享")},
+        {"inline string", U8(u8"内联文本")},
+        {"formula string", U8(u8"公式值")},
+        {"iso date", "2024/3/15"},                // no format: the locale's short date
+        {"iso date and time", "2024/3/15 18:00"}, // and its date and time
+        {"iso date formatted", U8(u8"2024年3月15日")},
+        {"not an iso date", "someday"},
+        {"escaped carriage return", U8(u8"回车\r前后")}, // for the replace of CR to take out
+        {"escaped letter", U8(u8"字母A")},
+        {"phonetic run", U8(u8"漢字")},
+        {"row without a number", "30"}, // row 30, after row 29
+        {"cells without references", "7"},
+    };
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (std::uint32_t row = 15; row < 15 + expected.size(); ++row) {
+        const Cell* label = CellAt(sheet, row, 0);
+        const Cell* value = CellAt(sheet, row, 1);
+        shown.emplace_back(label ? sheet.Text(*label) : "<none>",
+                           value ? sheet.Text(*value) : "<none>");
+    }
+    EXPECT_EQ(shown, expected);
+}
+
+// elsewhere.xlsx: Strict Open XML, the main part at book/main.xml, an absolute target.
+TEST(ReadWorkbook, FindsThePartsThroughTheRelationshipsWhereverTheyAre) {
+    Workbook strict, plain;
+    std::string error, strictCsv, plainCsv;
+    ASSERT_TRUE(
+        ReadWorkbook(Fixture("elsewhere.xlsx"), kCap, FormatLocale::Chinese(), strict, error))
+        << error;
+    ASSERT_TRUE(ReadWorkbook(Fixture("fixture.xlsx"), kCap, FormatLocale::Chinese(), plain, error))
+        << error;
+    ASSERT_EQ(strict.sheets.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(strict.sheets[i].name, plain.sheets[i].name);
+        ASSERT_TRUE(WriteCsv(strict.sheets[i], kCap, strictCsv));
+        ASSERT_TRUE(WriteCsv(plain.sheets[i], kCap, plainCsv));
+        EXPECT_EQ(strictCsv, plainCsv) << "sheet " << i;
+    }
+}
+
+// Open reads the structure, the strings, the styles and the first sheet; another sheet is read
+// when it is asked for, and a damaged one fails only the asking.
+TEST(WorkbookReader, ReadsASheetOnlyWhenItIsAskedFor) {
+    const std::string bytes = Fixture("four-sheets.xlsx");
+    Workbook all;
+    std::string error;
+    EXPECT_FALSE(ReadWorkbook(bytes, kCap, FormatLocale::Chinese(), all, error));
+
+    WorkbookReader reader(bytes, kCap, FormatLocale::Chinese());
+    Workbook book;
+    ASSERT_TRUE(reader.Open(book, error)) << error;
+    ASSERT_EQ(book.sheets.size(), 4u);
+    EXPECT_EQ(book.sheets[3].name, U8(u8"坏表"));
+    EXPECT_TRUE(book.sheets[0].loaded);
+    EXPECT_FALSE(book.sheets[0].cells.empty());
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_FALSE(book.sheets[i].loaded) << i;
+
+    error.clear();
+    EXPECT_FALSE(reader.LoadSheet(book, 3, error));
+    EXPECT_NE(error.find("sheet4.xml"), std::string::npos) << error;
+    EXPECT_FALSE(book.sheets[3].loaded);
+    EXPECT_TRUE(book.sheets[3].cells.empty());
+    EXPECT_FALSE(reader.LoadSheet(book, 3, error)); // and again, the same way
+    EXPECT_FALSE(reader.LoadSheet(book, 4, error)); // no such sheet
+
+    ASSERT_TRUE(reader.LoadSheet(book, 1, error)) << error;
+    EXPECT_TRUE(book.sheets[1].loaded);
+    std::string csv;
+    ASSERT_TRUE(WriteCsv(book.sheets[1], kCap, csv));
+    EXPECT_EQ(csv, U8(u8",,\r\n,,\r\n,说明,内联\r\n,,\r\n,,7\r\n"));
+    ASSERT_TRUE(reader.LoadSheet(book, 1, error)); // read once
+}
+
+// The caps hold over the whole workbook, whenever its sheets are read: what Open took is not
+// given again to the sheets read later. The later sheets are far smaller than the first, so
+// with a fresh budget each they would fit under every cap that lets Open through.
+TEST(WorkbookReader, TheCapsHoldOverEverySheetReadLater) {
+    const std::string bytes = Fixture("fixture.xlsx");
+    bool refusedLater = false;
+    for (std::uint64_t cap = 2000; cap < 40000 && !refusedLater; cap += 100) {
+        WorkbookReader reader(bytes, cap, FormatLocale::Chinese());
+        Workbook book;
+        std::string error;
+        if (!reader.Open(book, error))
+            continue;
+        for (std::size_t i = 1; i < book.sheets.size(); ++i)
+            refusedLater = refusedLater || !reader.LoadSheet(book, i, error);
+    }
+    EXPECT_TRUE(refusedLater) << "no cap let Open through but refused a later sheet";
+}
 
 TEST(WriteCsv, AfterTheThreeReplacesEachRowIsOneLineAndEachCellOneField) {
     Workbook book;

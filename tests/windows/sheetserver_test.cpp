@@ -194,6 +194,48 @@ TEST_F(SheetServerFetch, WritesValuesAsTheirFormatsShowThem) {
     EXPECT_TRUE(module_.AllReleased());
 }
 
+// habits.xlsx: what writers other than ours write, each habit a label and its value, fetched
+// and converted by the server as a spreadsheet application would.
+TEST_F(SheetServerFetch, ConvertsWhatRealWritersWrite) {
+    server_.Serve("/habits.xlsx", {200, FixtureBytes("habits.xlsx")});
+    FetchFrom(server_.Url("/habits.xlsx"));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"number with spaces", "40"},
+        {"number with line breaks", "2.5"},
+        {"boolean true", "TRUE"},
+        {"boolean false", "FALSE"},
+        {"shared index with spaces", "共享"},
+        {"inline string", "内联文本"},
+        {"formula string", "公式值"},
+        {"iso date", "2024/3/15"},
+        {"iso date and time", "2024/3/15 18:00"},
+        {"iso date formatted", "2024年3月15日"},
+        {"not an iso date", "someday"},
+        {"escaped carriage return", "回车前后"}, // _x000D_ decoded, then replaced
+        {"escaped letter", "字母A"},
+        {"phonetic run", "漢字"},
+        {"row without a number", "30"},
+        {"cells without references", "7"},
+    };
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const auto& row : ListRows())
+        shown.emplace_back(row[1], row[2]);
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(module_.AllReleased());
+}
+
+// The same catalogue as Strict Open XML with its parts elsewhere, as a streamed ZIP, and with a
+// damaged fourth sheet that the fetch never touches.
+TEST_F(SheetServerFetch, FetchesTheFirstSheetWhereverItsPartsAreAndWhateverTheOthersHold) {
+    for (const char* fixture : {"elsewhere.xlsx", "streamed.xlsx", "four-sheets.xlsx"}) {
+        SCOPED_TRACE(fixture);
+        server_.Serve(std::string("/") + fixture, {200, FixtureBytes(fixture)});
+        FetchFrom(server_.Url(std::string("/") + fixture));
+        EXPECT_EQ(ListRows(), kFixtureRows);
+    }
+    EXPECT_TRUE(module_.AllReleased());
+}
+
 TEST_F(SheetServerFetch, FaultsLeaveTheListEmptyWithoutAMessageAndTheNextFetchWorks) {
     std::string refused;
     {
