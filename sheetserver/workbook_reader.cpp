@@ -36,13 +36,18 @@ bool ToNumber(std::string_view text, std::uint64_t& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // A value of XML Schema's number and boolean types, whose white space collapses: " 40" is 40.
-std::string_view WithoutSpace(std::string_view text) {
-    constexpr std::string_view kSpace = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+// Most values have none, and are left as they are at the cost of two comparisons.
+void CollapseSpace(std::string& value) {
+    if (value.empty() || (!IsXmlSpace(value.front()) && !IsXmlSpace(value.back())))
+        return;
+    const auto first = std::find_if_not(value.begin(), value.end(), IsXmlSpace);
+    const auto last = std::find_if_not(value.rbegin(), value.rend(), IsXmlSpace).base();
+    value = first < last ? std::string(first, last) : std::string();
 }
 
 bool EndsWith(std::string_view text, std::string_view tail) {
@@ -405,7 +410,7 @@ private:
             inCell_ = false;
             text_.clear();
             if (type_ != "str" && type_ != "inlineStr")
-                value_.assign(WithoutSpace(value_)); // numbers, booleans, indexes, dates
+                CollapseSpace(value_); // numbers, booleans, indexes, dates
             if (type_ == "s" && !strings_)
                 return StoreIndex(sheet, ordered);
             std::string_view text;
