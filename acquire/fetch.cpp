@@ -23,34 +23,6 @@ bool HasRequiredExtension(std::string_view url) {
     return tail == kRequiredExtension;
 }
 
-// CoInitialize for the call, matched by CoUninitialize on every way out when it succeeded.
-class ComScope {
-public:
-    explicit ComScope(AutomationPort& port) : port_(port), initialised_(port.Initialize()) {}
-    ~ComScope() {
-        if (initialised_)
-            port_.Uninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    AutomationPort& port_;
-    bool initialised_;
-};
-
-// The list's redrawing off for the call, on again on every way out.
-class RedrawOff {
-public:
-    explicit RedrawOff(ListPort& list) : list_(list) { list_.SetRedraw(false); }
-    ~RedrawOff() { list_.SetRedraw(true); }
-    RedrawOff(const RedrawOff&) = delete;
-    RedrawOff& operator=(const RedrawOff&) = delete;
-
-private:
-    ListPort& list_;
-};
-
 // The automation sequence: each step runs whatever the step before it yielded. True when the
 // server reported the file saved. Without a path to save under (no free temporary name), the
 // workbook is neither opened nor converted: a SaveAs with an empty path could leave a file that
@@ -101,8 +73,15 @@ void ImportWorkbook(const HandlerContext& context, ListPort& list, std::string_v
                     std::span<const std::int32_t> columnMap) {
     bool wrongExtension = false;
     {
-        ComScope com(context.automation);
-        RedrawOff redraw(list);
+        // COM for the call, uninitialised on every way out when it was initialised; the list's
+        // redrawing off, on again on every way out.
+        const bool initialised = context.automation.Initialize();
+        const kit::ScopeExit uninitialise([&] {
+            if (initialised)
+                context.automation.Uninitialize();
+        });
+        list.SetRedraw(false);
+        const kit::ScopeExit redrawOn([&] { list.SetRedraw(true); });
         if (!HasRequiredExtension(url)) {
             wrongExtension = true;
         } else if (AutomationObject application(

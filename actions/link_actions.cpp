@@ -24,16 +24,6 @@ constexpr std::string_view kWebAddressClass = "http";
 
 constexpr std::string_view kLinkIs = "链接为";
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (kit::AsciiLower(a[i]) != b[i])
-            return false;
-    }
-    return true;
-}
-
 void CopyCell(HandlerContext& context, int column) {
     const int row = context.gameList.SelectedRow(); // -1 included: its cells read empty
     ClipboardText = context.gameList.GetCellText(row, column);
@@ -43,14 +33,14 @@ void CopyCell(HandlerContext& context, int column) {
 } // namespace
 
 std::string_view LinkHandlerClass(std::string_view text) {
-    if (EqualsIgnoringAsciiCase(text.substr(0, kWebAddressStart.size()), kWebAddressStart))
+    if (kit::StartsWithIgnoringAsciiCase(text, kWebAddressStart))
         return kWebAddressClass;
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos)
         return {};
     const std::string_view scheme = text.substr(0, colon);
     for (std::string_view allowed : kOpenableSchemes) {
-        if (EqualsIgnoringAsciiCase(scheme, allowed))
+        if (kit::EqualsIgnoringAsciiCase(scheme, allowed))
             return allowed;
     }
     return {};

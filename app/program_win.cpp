@@ -7,14 +7,16 @@
 #include "app/exit_routines.h"
 #include "app/main_window_record.h"
 #include "app/message_box_win.h"
-#include "app/ole_scope_win.h"
 #include "app/startup.h"
 #include "acquire/automation_win.h"
 #include "acquire/fetch.h"
 #include "acquire/files_win.h"
+#include "kit/scope_exit.h"
 #include "ui/game_list_win.h"
 #include "ui/program_controls_win.h"
 #include "ui/progress_window_win.h"
+
+#include <ole2.h>
 
 #include <random>
 
@@ -34,7 +36,11 @@ void MakeProgramFolderCurrent() {
 
 int RunProgram(HINSTANCE instance, std::string_view listUrl) {
     // Declared first, so that OleUninitialize ends the exit sequence on every way out.
-    OleScope ole;
+    const HRESULT ole = ::OleInitialize(nullptr);
+    const kit::ScopeExit oleEnd([ole] {
+        if (SUCCEEDED(ole)) // uninitialised only after it was initialised
+            ::OleUninitialize();
+    });
     MakeProgramFolderCurrent();
     ExitRoutineList exitRoutines;
     exitRoutines.Add(OnExit);

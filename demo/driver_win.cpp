@@ -10,6 +10,7 @@
 //   velmora_driver key NAME         sends a key (esc) to the main window
 //   velmora_driver hold SECONDS     keeps Wine's desktop alive for a test run, then ends
 //   velmora_driver hold-clipboard MS  holds the clipboard open, as a busy program would
+#include "kit/gdi_scopes_win.h"
 #include "kit/wide_text_win.h"
 #include "demo/real_input_win.h"
 #include "demo/remote_list_win.h"
@@ -68,14 +69,17 @@ template <typename Done> bool WaitFor(Done done, DWORD timeoutMs, DWORD stepMs =
 // The whole screen as a 24-bit BMP file.
 bool SaveScreen(const char* path) {
     const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
+    const kit::WindowDc screen(nullptr);
+    const kit::UniqueDc memory(::CreateCompatibleDC(screen.Get()));
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB};
     void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    const kit::UniqueGdiObject bitmap(
+        ::CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!memory || !bitmap)
+        return false;
+    const kit::SelectionScope selected(memory.Get(), bitmap.Get());
+    ::BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), 0, 0, SRCCOPY);
     ::GdiFlush();
     const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u, size = stride * height;
     BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof file + sizeof info.bmiHeader + size), 0,
@@ -87,10 +91,6 @@ bool SaveScreen(const char* path) {
              std::fwrite(bits, size, 1, out) == 1;
         std::fclose(out);
     }
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
     return ok;
 }
 

@@ -1,9 +1,16 @@
 // Device contexts and what is selected into them, given back on every way out.
 #pragma once
 
+#include "kit/handles_win.h"
+
 #include <windows.h>
 
 namespace kit {
+
+// A memory DC from CreateCompatibleDC, and a GDI object (bitmap, brush, ...), deleted when the
+// object goes. Select an object into a DC with a SelectionScope declared after both.
+using UniqueDc = UniqueAny<ClosedByKeepingError<HDC, ::DeleteDC>>;
+using UniqueGdiObject = UniqueAny<ClosedByKeepingError<HGDIOBJ, ::DeleteObject>>;
 
 // A window's device context from GetDC, released when the object goes.
 class WindowDc {

@@ -8,22 +8,34 @@
 
 namespace kit {
 
+// Closes a handle and keeps the caller's last error, as WIL's close does: the error of the call
+// that failed survives the cleanup on the way out.
+template <auto CloseRoutine, typename Handle> void CloseKeepingLastError(Handle handle) {
+    const DWORD error = ::GetLastError();
+    CloseRoutine(handle);
+    ::SetLastError(error);
+}
+
+// A handle that null means none of.
+template <typename Handle, auto CloseRoutine>
+using ClosedByKeepingError = ClosedBy<Handle, CloseKeepingLastError<CloseRoutine, Handle>>;
+
 // Files and finds use INVALID_HANDLE_VALUE for none.
 template <auto CloseRoutine> struct ClosedByInvalidIsNone {
     using Handle = HANDLE;
     static Handle None() { return INVALID_HANDLE_VALUE; }
-    static void Close(Handle handle) { CloseRoutine(handle); }
+    static void Close(Handle handle) { CloseKeepingLastError<CloseRoutine>(handle); }
 };
 
-using UniqueHandle = UniqueAny<ClosedBy<HANDLE, ::CloseHandle>>; // threads, processes, events
+using UniqueHandle = UniqueAny<ClosedByKeepingError<HANDLE, ::CloseHandle>>; // threads, processes
 using UniqueFile = UniqueAny<ClosedByInvalidIsNone<::CloseHandle>>;
 using UniqueFind = UniqueAny<ClosedByInvalidIsNone<::FindClose>>;
-using UniqueHkey = UniqueAny<ClosedBy<HKEY, ::RegCloseKey>>;
-using UniqueIcon = UniqueAny<ClosedBy<HICON, ::DestroyIcon>>;
-using UniqueMenu = UniqueAny<ClosedBy<HMENU, ::DestroyMenu>>;
-using UniqueGlobal = UniqueAny<ClosedBy<HGLOBAL, ::GlobalFree>>;
-using UniqueLocal = UniqueAny<ClosedBy<HLOCAL, ::LocalFree>>;
-using UniqueModule = UniqueAny<ClosedBy<HMODULE, ::FreeLibrary>>;
+using UniqueHkey = UniqueAny<ClosedByKeepingError<HKEY, ::RegCloseKey>>;
+using UniqueIcon = UniqueAny<ClosedByKeepingError<HICON, ::DestroyIcon>>;
+using UniqueMenu = UniqueAny<ClosedByKeepingError<HMENU, ::DestroyMenu>>;
+using UniqueGlobal = UniqueAny<ClosedByKeepingError<HGLOBAL, ::GlobalFree>>;
+using UniqueLocal = UniqueAny<ClosedByKeepingError<HLOCAL, ::LocalFree>>;
+using UniqueModule = UniqueAny<ClosedByKeepingError<HMODULE, ::FreeLibrary>>;
 
 // The clipboard, open for the life of the object.
 class ClipboardScope {

@@ -2,26 +2,17 @@
 #include "sheetserver/number_format.h"
 
 #include "kit/ascii.h"
+#include "sheetserver/utf8.h"
 
 namespace sheetserver {
 namespace {
 
 constexpr std::string_view kChineseAmPm = "上午/下午";
 
-bool StartsWithNoCase(std::string_view text, std::string_view start) {
-    if (text.size() < start.size())
-        return false;
-    for (std::size_t i = 0; i < start.size(); ++i)
-        if (kit::AsciiLower(text[i]) != kit::AsciiLower(start[i]))
-            return false;
-    return true;
-}
-
 // The length of the UTF-8 character that starts at `at` (1 for a stray byte).
 std::size_t CharacterLength(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return std::min(length, text.size() - at);
+    const int length = Utf8SequenceLength(static_cast<unsigned char>(text[at]));
+    return std::min<std::size_t>(length == 0 ? 1 : length, text.size() - at);
 }
 
 class SectionParser {
@@ -93,11 +84,12 @@ private:
             Add(FormatTokenKind::Exponent, code[i + 1]);
             return i + 2;
         }
-        if (StartsWithNoCase(code.substr(i), "general")) {
+        if (kit::StartsWithIgnoringAsciiCase(code.substr(i), "general")) {
             Add(FormatTokenKind::General);
             return i + 7;
         }
-        if (StartsWithNoCase(code.substr(i), "am/pm") || StartsWithNoCase(code.substr(i), "a/p")) {
+        if (kit::StartsWithIgnoringAsciiCase(code.substr(i), "am/pm") ||
+            kit::StartsWithIgnoringAsciiCase(code.substr(i), "a/p")) {
             const std::size_t length = kit::AsciiLower(code[i + 1]) == 'm' ? 5 : 3;
             section_.tokens.push_back(
                 {FormatTokenKind::AmPm, 0, 0, std::string(code.substr(i, length))});
@@ -266,7 +258,7 @@ private:
 
 NumberFormat ParseNumberFormat(std::string_view code) {
     NumberFormat format;
-    if (code.empty() || (code.size() == 7 && StartsWithNoCase(code, "general")))
+    if (code.empty() || (code.size() == 7 && kit::StartsWithIgnoringAsciiCase(code, "general")))
         return format;
     // Sections end at semicolons outside quotes, escapes and brackets.
     std::size_t start = 0;

@@ -1,6 +1,7 @@
 #include "sheetserver/text_win.h"
 
 #include "kit/wide_text_win.h"
+#include "sheetserver/utf8.h"
 
 #include <windows.h>
 
@@ -59,12 +60,8 @@ private:
 char32_t NextCodePoint(std::string_view text, std::size_t& at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
-    const int length = lead >= 0xF8   ? 0
-                       : lead >= 0xF0 ? 4
-                       : lead >= 0xE0 ? 3
-                       : lead >= 0xC0 ? 2
-                                      : 0;
-    if (length == 0) {
+    const int length = Utf8SequenceLength(lead);
+    if (length <= 1) { // called for bytes of 0x80 and above: a stray continuation byte
         ++at;
         return 0xFFFD;
     }

@@ -1,9 +1,20 @@
-// Appends one code point as UTF-8.
+// UTF-8: the length a lead byte announces, and one code point appended.
 #pragma once
 
 #include <string>
 
 namespace sheetserver {
+
+// The length of the sequence that `lead` starts: 1 for ASCII, 2 to 4 for a lead byte, 0 for a
+// byte that starts no sequence (a continuation byte, or 0xF8 and above).
+inline int Utf8SequenceLength(unsigned char lead) {
+    return lead < 0x80   ? 1
+           : lead < 0xC0 ? 0
+           : lead < 0xE0 ? 2
+           : lead < 0xF0 ? 3
+           : lead < 0xF8 ? 4
+                         : 0;
+}
 
 inline void AppendUtf8(char32_t c, std::string& out) {
     if (c < 0x80) {

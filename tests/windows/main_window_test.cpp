@@ -1,6 +1,8 @@
 // MainWindow as built from its record, checked against the real window and controls.
 #include "tests/windows/test_support_win.h"
 
+#include "kit/gdi_scopes_win.h"
+
 #include <commctrl.h>
 
 namespace velmora::test {
@@ -160,13 +162,12 @@ int CountPixels(HWND hwnd, COLORREF colour) {
     ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     RECT rect{};
     ::GetClientRect(hwnd, &rect);
-    HDC dc = ::GetDC(hwnd);
+    const kit::WindowDc dc(hwnd);
     int count = 0;
     for (int y = rect.top; y < rect.bottom; ++y) {
         for (int x = rect.left; x < rect.right; ++x)
-            count += ::GetPixel(dc, x, y) == colour;
+            count += ::GetPixel(dc.Get(), x, y) == colour;
     }
-    ::ReleaseDC(hwnd, dc);
     return count;
 }
 
@@ -189,20 +190,19 @@ TEST_F(MainWindow, NoticeLabelStartsEachLineOfItsTextOnANewRow) {
     ::RedrawWindow(label, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     RECT rect{};
     ::GetClientRect(label, &rect);
-    HDC dc = ::GetDC(label);
+    const kit::WindowDc dc(label);
     int bands = 0, firstRedRow = -1;
     bool inBand = false;
     for (int y = 0; y < rect.bottom; ++y) {
         bool red = false;
         for (int x = 0; x < rect.right && !red; ++x)
-            red = ::GetPixel(dc, x, y) == RGB(255, 0, 0);
+            red = ::GetPixel(dc.Get(), x, y) == RGB(255, 0, 0);
         if (red && firstRedRow < 0)
             firstRedRow = y;
         if (red && !inBand)
             ++bands;
         inBand = red;
     }
-    ::ReleaseDC(label, dc);
     EXPECT_GE(bands, 2); // the label is 40 pixels high: the third line may be cut off
     EXPECT_LT(firstRedRow, 6);
 }

@@ -3,6 +3,7 @@
 
 #include "acquire/csv_loader.h"
 #include "acquire/files_win.h"
+#include "kit/gdi_scopes_win.h"
 #include "ui/progress_bar_win.h"
 #include "ui/progress_rules.h"
 #include "ui/progress_window_win.h"
@@ -43,19 +44,15 @@ int FilledPixels(HWND bar) {
     ::GetClientRect(bar, &client);
     POINT row{0, client.bottom / 2};
     ::ClientToScreen(bar, &row);
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HBITMAP strip = ::CreateCompatibleBitmap(screen, client.right, 1);
-    HGDIOBJ old = ::SelectObject(memory, strip);
-    ::BitBlt(memory, 0, 0, client.right, 1, screen, row.x, row.y, SRCCOPY);
+    const kit::WindowDc screen(nullptr);
+    const kit::UniqueDc memory(::CreateCompatibleDC(screen.Get()));
+    const kit::UniqueGdiObject strip(::CreateCompatibleBitmap(screen.Get(), client.right, 1));
+    const kit::SelectionScope selected(memory.Get(), strip.Get());
+    ::BitBlt(memory.Get(), 0, 0, client.right, 1, screen.Get(), row.x, row.y, SRCCOPY);
     int filled = 0;
     const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
     for (int x = 0; x < client.right; ++x)
-        filled += ::GetPixel(memory, x, 0) == highlight;
-    ::SelectObject(memory, old);
-    ::DeleteObject(strip);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
+        filled += ::GetPixel(memory.Get(), x, 0) == highlight;
     return filled;
 }
 
@@ -150,17 +147,17 @@ std::vector<COLORREF> BarRow(HWND bar, HDC dc) {
     const int width = VisibleColumns(bar);
     RECT client{};
     ::GetClientRect(bar, &client);
-    HDC memory = ::CreateCompatibleDC(dc);
-    HBITMAP strip = ::CreateCompatibleBitmap(dc, width, 1);
-    HGDIOBJ old = ::SelectObject(memory, strip);
-    ::BitBlt(memory, 0, 0, width, 1, dc, 0, client.bottom / 2, SRCCOPY);
-    ::SelectObject(memory, old);
+    const kit::UniqueDc memory(::CreateCompatibleDC(dc));
+    const kit::UniqueGdiObject strip(::CreateCompatibleBitmap(dc, width, 1));
+    {
+        const kit::SelectionScope selected(memory.Get(), strip.Get());
+        ::BitBlt(memory.Get(), 0, 0, width, 1, dc, 0, client.bottom / 2, SRCCOPY);
+    }
     BITMAPINFO info{};
     info.bmiHeader = {sizeof info.bmiHeader, width, 1, 1, 32, BI_RGB};
     std::vector<RGBQUAD> pixels(static_cast<std::size_t>(width));
-    ::GetDIBits(memory, strip, 0, 1, pixels.data(), &info, DIB_RGB_COLORS);
-    ::DeleteObject(strip);
-    ::DeleteDC(memory);
+    ::GetDIBits(memory.Get(), static_cast<HBITMAP>(strip.Get()), 0, 1, pixels.data(), &info,
+                DIB_RGB_COLORS);
     std::vector<COLORREF> row;
     for (const RGBQUAD& pixel : pixels)
         row.push_back(RGB(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue));
@@ -179,8 +176,10 @@ TEST_F(ProgressWindow, RepaintsOnlyTheColumnsWhoseStateChanged) {
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     ASSERT_NE(sentinel, highlight);
     ASSERT_NE(sentinel, face);
-    HDC dc = ::GetDC(bar);
-    const HBRUSH paintOver = ::CreateSolidBrush(sentinel);
+    const kit::WindowDc barDc(bar);
+    HDC dc = barDc.Get();
+    const kit::UniqueGdiObject paintOverBrush(::CreateSolidBrush(sentinel));
+    const auto paintOver = static_cast<HBRUSH>(paintOverBrush.Get());
     RECT client{};
     ::GetClientRect(bar, &client);
     int drawn = 0, previous = 0, wrong = 0, steps = 0, redrawnSteps = 0;
@@ -203,8 +202,6 @@ TEST_F(ProgressWindow, RepaintsOnlyTheColumnsWhoseStateChanged) {
         drawn = std::max(drawn, width);
         previous = width;
     }
-    ::DeleteObject(paintOver);
-    ::ReleaseDC(bar, dc);
     EXPECT_EQ(wrong, 0) << "first at " << firstWrong;
     EXPECT_LE(redrawnSteps, VisibleColumns(bar)) << "of " << steps << " changes of position";
     ::RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

@@ -1,5 +1,6 @@
 #include "tests/windows/test_support_win.h"
 
+#include "kit/gdi_scopes_win.h"
 #include "kit/wide_text_win.h"
 
 #include "app/bindings.h"
@@ -112,13 +113,12 @@ int BlackPixelsOfFirstRow(HWND list) {
     ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     RECT row{LVIR_BOUNDS, 0, 0, 0};
     ::SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
-    HDC dc = ::GetDC(list);
+    const kit::WindowDc dc(list);
     int count = 0;
     for (int y = row.top; y < row.bottom; ++y) {
         for (int x = 0; x < 300; ++x)
-            count += ::GetPixel(dc, x, y) == RGB(0, 0, 0);
+            count += ::GetPixel(dc.Get(), x, y) == RGB(0, 0, 0);
     }
-    ::ReleaseDC(list, dc);
     return count;
 }
 
