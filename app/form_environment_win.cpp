@@ -1,12 +1,10 @@
 // What the windows of the program share: the window class, the icons, the kinds of control,
-// the sink of bound events, and the count of live windows that ends the event loop.
+// the handlers' context, and the count of live windows that ends the event loop.
 #include "app/control_kinds_win.h"
 #include "app/form_proc_win.h"
 #include "app/form_win.h"
 
 #include <commctrl.h>
-
-#include <exception>
 
 namespace velmora {
 namespace {
@@ -48,20 +46,6 @@ const ControlKind& FormEnvironment::KindOf(ComponentKind kind) const {
 
 void FormEnvironment::SetControlKind(ComponentKind kind, const ControlKind& how) {
     kinds_[static_cast<std::size_t>(kind)] = how;
-}
-
-void FormEnvironment::Dispatch(HandlerId handler, const PointerArgs& args) const {
-    if (!sink_)
-        return;
-    try {
-        sink_(handler, args);
-    } catch (const std::exception& e) { // traced without allocating: memory may be short
-        ::OutputDebugStringA("velmora: handler failed: ");
-        ::OutputDebugStringA(e.what());
-        ::OutputDebugStringA("\n");
-    } catch (...) {
-        ::OutputDebugStringA("velmora: handler failed\n");
-    }
 }
 
 void FormEnvironment::FormCreated() {

@@ -15,10 +15,6 @@
 namespace velmora {
 namespace {
 
-Form* FormOf(HWND hwnd) {
-    return reinterpret_cast<Form*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-}
-
 // The Form comes with the creation parameters, and is the window's from its first message on
 // that can carry it.
 void Attach(HWND hwnd, LPARAM lParam) {
@@ -105,10 +101,10 @@ LRESULT OnNcDestroy(Form* form, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     if (message == WM_NCCREATE)
         Attach(hwnd, lParam);
-    Form* form = FormOf(hwnd);
+    Form* form = FormOfWindow(hwnd);
     if (message == WM_GETMINMAXINFO)
         return OnGetMinMaxInfo(form, hwnd, wParam, lParam);
     if (!form)

@@ -8,6 +8,6 @@ namespace velmora {
 
 inline constexpr char kFormClass[] = "VelmoraForm";
 
-LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
 } // namespace velmora

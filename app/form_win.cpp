@@ -7,6 +7,7 @@
 #include "app/menus_win.h"
 #include "app/window_rules.h"
 
+#include <exception>
 #include <memory>
 
 namespace velmora {
@@ -76,23 +77,41 @@ Form* FormEnvironment::Load(const WindowRecord& record) {
     return loaded;
 }
 
-Form* FormOfWindow(HWND hwnd) {
-    char name[32];
-    if (!hwnd || !::GetClassNameA(hwnd, name, sizeof name) || lstrcmpA(name, kFormClass) != 0)
-        return nullptr;
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    if (pid != ::GetCurrentProcessId())
+Form* FormOfWindow(HWND hwnd) noexcept {
+    // Only a window of ours has FormProc as its window procedure: another process's window
+    // gives something else, and other windows keep something else in their user data.
+    if (!hwnd || ::GetWindowLongPtrA(hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(FormProc))
         return nullptr;
     return reinterpret_cast<Form*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
 }
 
-void RaiseEvent(const Form& form, int component, const Event& event, const PointerArgs& args) {
+namespace {
+
+// The one guard: no exception leaves a handler. One that a handler lets go is traced for a
+// debugger, without allocating (memory may be short), and dropped; the program goes on with
+// its next message.
+void RunGuarded(Handler handler, HandlerContext& context, const PointerArgs& args) noexcept {
+    try {
+        handler(context, args);
+    } catch (const std::exception& e) {
+        ::OutputDebugStringA("velmora: handler failed: ");
+        ::OutputDebugStringA(e.what());
+        ::OutputDebugStringA("\n");
+    } catch (...) {
+        ::OutputDebugStringA("velmora: handler failed\n");
+    }
+}
+
+} // namespace
+
+void RaiseEvent(const Form& form, int component, const Event& event,
+                const PointerArgs& args) noexcept {
     if (component < 0 || static_cast<std::size_t>(component) >= form.record->components.size())
         return;
-    if (const auto handler =
-            BoundHandler(form.record->components[static_cast<std::size_t>(component)], event))
-        form.environment->Dispatch(*handler, args);
+    const Handler handler =
+        BoundHandler(form.record->components[static_cast<std::size_t>(component)], event);
+    if (handler && form.environment->Context())
+        RunGuarded(handler, *form.environment->Context(), args);
 }
 
 } // namespace velmora

@@ -34,8 +34,6 @@ struct Form {
     int ComponentOf(HWND hwnd) const;
 };
 
-// Receives every bound event; the program runs the binding table, tests record.
-using EventSink = std::function<void(HandlerId, const PointerArgs&)>;
 // Loads a window from its record; null when it cannot be created.
 using FormLoader = std::function<Form*(const WindowRecord&)>;
 
@@ -64,10 +62,10 @@ public:
     const ControlKind& KindOf(ComponentKind kind) const;
     void SetControlKind(ComponentKind kind, const ControlKind& how);
 
-    void SetEventSink(EventSink sink) { sink_ = std::move(sink); }
-    // Runs the sink for a bound handler. No exception leaves it: one that a handler lets go is
-    // traced for a debugger and dropped, and the program goes on with its next message.
-    void Dispatch(HandlerId handler, const PointerArgs& args) const;
+    // What every handler is given while the program runs; null before and after, when bound
+    // events run nothing.
+    void SetHandlerContext(HandlerContext* context) { context_ = context; }
+    HandlerContext* Context() const { return context_; }
 
     // Loads a window by the window rules. Null when it cannot be created.
     Form* Load(const WindowRecord& record);
@@ -89,16 +87,18 @@ private:
     bool ready_ = false; // the class is registered
     kit::UniqueIcon bigIcon_, smallIcon_;
     std::array<ControlKind, kComponentKindCount> kinds_;
-    EventSink sink_;
+    HandlerContext* context_ = nullptr;
     int liveForms_ = 0;
     bool loopEntered_ = false;
 };
 
-// The Form of a top-level window of the program, or null for any other window.
-Form* FormOfWindow(HWND hwnd);
+// The Form of a window of the program's own class in this process, or null for any other
+// window: the one way from an HWND to its Form.
+Form* FormOfWindow(HWND hwnd) noexcept;
 
-// Raises an event of a component: the handler that its record binds, if any, runs through the
-// environment's sink. Every event of the program comes this one way.
-void RaiseEvent(const Form& form, int component, const Event& event, const PointerArgs& args = {});
+// Raises an event of a component: the handler that its record binds, if any, runs with the
+// environment's context, through the one guard. Every event of the program comes this way.
+void RaiseEvent(const Form& form, int component, const Event& event,
+                const PointerArgs& args = {}) noexcept;
 
 } // namespace velmora

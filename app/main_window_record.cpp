@@ -1,5 +1,9 @@
 #include "app/main_window_record.h"
 
+#include "acquire/fetch.h"
+#include "actions/link_actions.h"
+#include "actions/search.h"
+
 #include <array>
 
 namespace velmora {
@@ -7,16 +11,16 @@ namespace {
 
 constexpr std::uint32_t kRed = 0x000000FF; // COLORREF of RGB(255, 0, 0)
 
-constexpr std::array kSearchButtonBindings{EventBinding{EventId::Click, HandlerId::SearchClicked}};
-constexpr std::array kFetchButtonBindings{EventBinding{EventId::Click, HandlerId::FetchClicked}};
+constexpr std::array kSearchButtonBindings{EventBinding{EventId::Click, Bind<OnSearchClicked>()}};
+constexpr std::array kFetchButtonBindings{EventBinding{EventId::Click, Bind<OnFetchClicked>()}};
 constexpr std::array kGameListBindings{
-    EventBinding{EventId::RightClick, HandlerId::ListRightClick},
-    EventBinding{EventId::LeftDoubleClick, HandlerId::ListDoubleClick},
+    EventBinding{EventId::RightClick, Bind<OnListRightClick>()},
+    EventBinding{EventId::LeftDoubleClick, Bind<OnListDoubleClick>()},
 };
 constexpr std::array kContextMenuItems{
-    MenuItemRecord{"打开链接", HandlerId::OpenLinkSelected},
-    MenuItemRecord{"复制标题", HandlerId::CopyTitleSelected},
-    MenuItemRecord{"复制链接", HandlerId::CopyLinkSelected},
+    MenuItemRecord{"打开链接", Bind<OnOpenLinkSelected>()},
+    MenuItemRecord{"复制标题", Bind<OnCopyTitleSelected>()},
+    MenuItemRecord{"复制链接", Bind<OnCopyLinkSelected>()},
 };
 
 // In record order, which is the order of creation.

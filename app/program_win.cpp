@@ -1,6 +1,5 @@
 #include "app/program_win.h"
 
-#include "app/bindings.h"
 #include "app/clipboard_text.h"
 #include "app/desktop_win.h"
 #include "app/event_loop_win.h"
@@ -70,12 +69,10 @@ int RunProgram(HINSTANCE instance, std::string_view listUrl) {
                            progress,
                            [&] { return sixDigits(engine); },
                            listUrl};
-    environment.SetEventSink([&context](HandlerId handler, const PointerArgs& args) {
-        RunHandler(handler, context, args);
-    });
+    environment.SetHandlerContext(&context);
 
     const int code = RunEventLoop(environment);
-    environment.SetEventSink(nullptr); // the context goes with this call
+    environment.SetHandlerContext(nullptr); // the context goes with this call
     exitRoutines.RunAll();
     return code;
 }

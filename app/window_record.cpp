@@ -2,18 +2,18 @@
 
 namespace velmora {
 
-std::optional<HandlerId> BoundHandler(const ComponentRecord& component, const Event& event) {
+Handler BoundHandler(const ComponentRecord& component, const Event& event) {
     if (event.id == EventId::ItemChosen) {
         if (component.kind != ComponentKind::Menu || event.item < 0 ||
             static_cast<std::size_t>(event.item) >= component.items.size())
-            return std::nullopt;
+            return nullptr;
         return component.items[static_cast<std::size_t>(event.item)].handler;
     }
     for (const EventBinding& binding : component.bindings) {
         if (binding.event == event.id)
             return binding.handler;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 const ComponentRecord* FindComponent(const WindowRecord& record, Role role) {

@@ -1,12 +1,15 @@
-// Window records: constant descriptions of a window and its components. The Win32 layer
-// builds windows from them; portable code reads them for the tab order and the bindings.
+// Window records: constant descriptions of a window and its components, with the handler
+// routines bound to their events. The Win32 layer builds windows from them; portable code reads
+// them for the tab order and the bindings.
 #pragma once
+
+#include "app/handler_context.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace velmora {
 
@@ -26,16 +29,17 @@ enum class Role {
     ProgressBar,
 };
 
-// The handlers of the program; the binding table maps each to its routine.
-enum class HandlerId {
-    FetchClicked,
-    SearchClicked,
-    ListRightClick,
-    ListDoubleClick,
-    OpenLinkSelected,
-    CopyTitleSelected,
-    CopyLinkSelected,
-};
+// A handler routine as a record binds it: it gets the context, and the pointer arguments of
+// the event, which only the double-click's handler takes.
+using Handler = void (*)(HandlerContext&, const PointerArgs&);
+
+// The routine itself, as a Handler: Bind<OnFetchClicked>(), Bind<OnListDoubleClick>().
+template <auto routine> constexpr Handler Bind() {
+    if constexpr (std::is_invocable_v<decltype(routine), HandlerContext&, const PointerArgs&>)
+        return routine;
+    else
+        return [](HandlerContext& context, const PointerArgs&) { routine(context); };
+}
 
 // The events that components raise, by the numbers that the records use for them.
 enum class EventId : int {
@@ -58,12 +62,12 @@ enum class TextLayout {
 
 struct EventBinding {
     EventId event;
-    HandlerId handler;
+    Handler handler;
 };
 
 struct MenuItemRecord {
     std::string_view caption = {};
-    HandlerId handler;
+    Handler handler = nullptr;
 };
 
 struct ComponentRecord {
@@ -100,9 +104,9 @@ struct WindowRecord {
     std::span<const ComponentRecord> components = {};
 };
 
-// The handler bound to `event` of `component`, if any: every event of every component, menu
+// The handler bound to `event` of `component`, or null: every event of every component, menu
 // items included, finds its handler here.
-std::optional<HandlerId> BoundHandler(const ComponentRecord& component, const Event& event);
+Handler BoundHandler(const ComponentRecord& component, const Event& event);
 
 // The component of `record` with `role`, or null.
 const ComponentRecord* FindComponent(const WindowRecord& record, Role role);

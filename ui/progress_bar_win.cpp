@@ -68,7 +68,7 @@ ProgressBarState* StateOf(HWND bar) {
     return reinterpret_cast<ProgressBarState*>(::GetWindowLongPtrA(bar, GWLP_USERDATA));
 }
 
-LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     ProgressBarState* held = StateOf(bar);
     if (!held)
         return ::DefWindowProcA(bar, message, wParam, lParam);

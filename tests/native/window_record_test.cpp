@@ -1,3 +1,6 @@
+#include "acquire/fetch.h"
+#include "actions/link_actions.h"
+#include "actions/search.h"
 #include "app/clipboard_text.h"
 #include "app/exit_routines.h"
 #include "app/main_window_record.h"
@@ -75,27 +78,28 @@ TEST(WindowRules, NextInTabOrderWrapsBothWays) {
     EXPECT_EQ(NextInTabOrder(order, 99, true), 3u);
 }
 
+// The records bind the handler routines themselves.
 TEST(MainWindowRecord, BindsEveryHandlerOnceToItsEvent) {
     const auto handlerOf = [](Role role, Event event) {
         return BoundHandler(*FindComponent(kMainWindowRecord, role), event);
     };
-    EXPECT_EQ(handlerOf(Role::FetchButton, Event{EventId::Click}), HandlerId::FetchClicked);
-    EXPECT_EQ(handlerOf(Role::SearchButton, Event{EventId::Click}), HandlerId::SearchClicked);
-    EXPECT_EQ(handlerOf(Role::GameList, Event{EventId::RightClick}), HandlerId::ListRightClick);
+    EXPECT_EQ(handlerOf(Role::FetchButton, Event{EventId::Click}), Bind<OnFetchClicked>());
+    EXPECT_EQ(handlerOf(Role::SearchButton, Event{EventId::Click}), Bind<OnSearchClicked>());
+    EXPECT_EQ(handlerOf(Role::GameList, Event{EventId::RightClick}), Bind<OnListRightClick>());
     EXPECT_EQ(handlerOf(Role::GameList, Event{EventId::LeftDoubleClick}),
-              HandlerId::ListDoubleClick);
+              Bind<OnListDoubleClick>());
     EXPECT_FALSE(handlerOf(Role::GameList, Event{EventId::Click}));
     EXPECT_FALSE(handlerOf(Role::SearchBox, Event{EventId::Click}));
 
     const ComponentRecord& menu = *FindComponent(kMainWindowRecord, Role::ContextMenu);
     EXPECT_TRUE(menu.hidden);
     ASSERT_EQ(menu.items.size(), 3u);
-    EXPECT_EQ(menu.items[0].handler, HandlerId::OpenLinkSelected);
-    EXPECT_EQ(menu.items[1].handler, HandlerId::CopyTitleSelected);
-    EXPECT_EQ(menu.items[2].handler, HandlerId::CopyLinkSelected);
+    EXPECT_EQ(menu.items[0].handler, Bind<OnOpenLinkSelected>());
+    EXPECT_EQ(menu.items[1].handler, Bind<OnCopyTitleSelected>());
+    EXPECT_EQ(menu.items[2].handler, Bind<OnCopyLinkSelected>());
     // Menu items find their handlers by the same look-up as every other event.
     EXPECT_EQ(handlerOf(Role::ContextMenu, Event{EventId::ItemChosen, 1}),
-              HandlerId::CopyTitleSelected);
+              Bind<OnCopyTitleSelected>());
     EXPECT_FALSE(handlerOf(Role::ContextMenu, Event{EventId::ItemChosen, 3}));
     EXPECT_FALSE(handlerOf(Role::FetchButton, Event{EventId::ItemChosen, 0}));
 }

@@ -227,7 +227,7 @@ TEST_F(GameList, DoubleClickOnARowRaisesTheEventWithThatRowSelected) {
     ClickAt(RowPoint(Control(Role::GameList), 3), false, 2);
     ASSERT_TRUE(PumpUntil([&] { return !events_.empty(); }));
     EXPECT_EQ(events_.size(), 1u);
-    EXPECT_EQ(events_[0].handler, HandlerId::ListDoubleClick);
+    EXPECT_EQ(events_[0].handler, Bind<OnListDoubleClick>());
     EXPECT_EQ(events_[0].selectedRow, 3);
 }
 
@@ -241,7 +241,7 @@ TEST_F(GameList, DoubleClickOnTheEmptyAreaRaisesTheEventWithNoRowSelected) {
     ::ClientToScreen(list, &empty);
     ClickAt(empty, false, 2);
     ASSERT_TRUE(PumpUntil([&] { return !events_.empty(); }));
-    EXPECT_EQ(events_[0].handler, HandlerId::ListDoubleClick);
+    EXPECT_EQ(events_[0].handler, Bind<OnListDoubleClick>());
     EXPECT_EQ(events_[0].selectedRow, -1);
 }
 
@@ -259,7 +259,7 @@ TEST_F(GameList, RightClickOnARowRaisesTheEventWithThatRowSelected) {
     AddRows(List(), 5);
     ClickAt(RowPoint(Control(Role::GameList), 2), true);
     ASSERT_TRUE(PumpUntil([&] { return !events_.empty(); }));
-    EXPECT_EQ(events_[0].handler, HandlerId::ListRightClick);
+    EXPECT_EQ(events_[0].handler, Bind<OnListRightClick>());
     EXPECT_EQ(events_[0].selectedRow, 2);
 }
 

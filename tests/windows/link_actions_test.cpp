@@ -172,7 +172,7 @@ TEST_F(LinkActions, RightClickShowsTheThreeItemsAtTheCursorAndEscapeRunsNothing)
     EXPECT_EQ(seen.rect.left, seen.cursor.x + 3);
     EXPECT_EQ(seen.rect.top, seen.cursor.y + 3);
     ASSERT_EQ(events_.size(), 1u); // the right click only
-    EXPECT_EQ(events_[0].handler, HandlerId::ListRightClick);
+    EXPECT_EQ(events_[0].handler, Bind<OnListRightClick>());
     EXPECT_TRUE(::IsWindow(hwnd_)); // Escape closed the menu, not the window
 }
 
@@ -189,7 +189,7 @@ TEST_F(LinkActions, CopyLinkChosenWithTheKeyboardPutsTheLinkOnTheClipboard) {
     PumpUntil([&] { return events_.size() >= 2; });
     helper.join();
     ASSERT_EQ(events_.size(), 2u);
-    EXPECT_EQ(events_[1].handler, HandlerId::CopyLinkSelected);
+    EXPECT_EQ(events_[1].handler, Bind<OnCopyLinkSelected>());
     EXPECT_EQ(ClipboardBytes(), "https://example.org/g3");
     EXPECT_EQ(ClipboardText, "https://example.org/g3");
 }
@@ -215,7 +215,7 @@ TEST_F(LinkActions, CopyTitleChosenWithTheMouseRunsAfterTheMenuHasClosed) {
     helper.join();
     ASSERT_EQ(events_.size(), 2u);
     EXPECT_EQ(events_[0].selectedRow, 4);
-    EXPECT_EQ(events_[1].handler, HandlerId::CopyTitleSelected);
+    EXPECT_EQ(events_[1].handler, Bind<OnCopyTitleSelected>());
     EXPECT_EQ(events_[1].probed, 0) << "the menu was still open when the handler ran";
     EXPECT_EQ(ClipboardBytes(), "游戏4");
 }

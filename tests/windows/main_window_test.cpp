@@ -310,15 +310,15 @@ TEST_F(MainWindow, EnterAndF1OnAButtonDoNothingAndSpaceClicksIt) {
     EXPECT_TRUE(events_.empty());
     PressKey(VK_SPACE);
     ASSERT_TRUE(PumpUntil([&] { return !events_.empty(); }));
-    EXPECT_EQ(events_[0].handler, HandlerId::SearchClicked);
+    EXPECT_EQ(events_[0].handler, Bind<OnSearchClicked>());
 }
 
 TEST_F(MainWindow, ButtonClicksRaiseTheirBoundHandlers) {
     ::SendMessageA(Control(Role::FetchButton), BM_CLICK, 0, 0);
     ::SendMessageA(Control(Role::SearchButton), BM_CLICK, 0, 0);
     ASSERT_EQ(events_.size(), 2u);
-    EXPECT_EQ(events_[0].handler, HandlerId::FetchClicked);
-    EXPECT_EQ(events_[1].handler, HandlerId::SearchClicked);
+    EXPECT_EQ(events_[0].handler, Bind<OnFetchClicked>());
+    EXPECT_EQ(events_[1].handler, Bind<OnSearchClicked>());
 }
 
 TEST_F(MainWindow, EscInTheSearchBoxClosesTheWindow) {

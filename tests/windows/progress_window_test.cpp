@@ -256,7 +256,7 @@ TEST_F(ProgressWindow, GoesAfterTheHandlerReturnsBeforeInputQueuedMeanwhile) {
 
     events_.clear();
     ASSERT_TRUE(PumpUntil([&] { return !events_.empty(); }));
-    EXPECT_EQ(events_[0].handler, HandlerId::SearchClicked);
+    EXPECT_EQ(events_[0].handler, Bind<OnSearchClicked>());
     EXPECT_EQ(events_[0].probed, 0) << "the window was still there when the click was handled";
 }
 

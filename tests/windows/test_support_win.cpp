@@ -3,10 +3,18 @@
 #include "kit/gdi_scopes_win.h"
 #include "kit/wide_text_win.h"
 
-#include "app/bindings.h"
+#include "acquire/automation_win.h"
+#include "acquire/fetch.h"
+#include "acquire/files_win.h"
+#include "actions/link_actions.h"
+#include "actions/search.h"
+#include "app/desktop_win.h"
 #include "app/main_window_record.h"
 #include "demo/message_pump_win.h"
 #include "ui/program_controls_win.h"
+#include "ui/progress_window_win.h"
+
+#include <array>
 
 #include <commctrl.h>
 
@@ -39,15 +47,95 @@ HandlerContext WithList(const HandlerContext& c, ListPort& list) {
             c.files, c.progress,  c.drawNumber, c.listUrl};
 }
 
+namespace {
+
+MainWindowTest* g_recording = nullptr; // the test whose window is loaded
+
+template <auto routine> void Recording(HandlerContext&, const PointerArgs& args) {
+    if (g_recording)
+        g_recording->Record(Bind<routine>(), args);
+}
+
+// Each routine that MainWindow's record binds, and the binding that records it in its place.
+constexpr std::array<std::pair<Handler, Handler>, 7> kRecordings{{
+    {Bind<OnFetchClicked>(), Recording<OnFetchClicked>},
+    {Bind<OnSearchClicked>(), Recording<OnSearchClicked>},
+    {Bind<OnListRightClick>(), Recording<OnListRightClick>},
+    {Bind<OnListDoubleClick>(), Recording<OnListDoubleClick>},
+    {Bind<OnOpenLinkSelected>(), Recording<OnOpenLinkSelected>},
+    {Bind<OnCopyTitleSelected>(), Recording<OnCopyTitleSelected>},
+    {Bind<OnCopyLinkSelected>(), Recording<OnCopyLinkSelected>},
+}};
+
+Handler RecordingOf(Handler bound) {
+    for (const auto& [routine, recording] : kRecordings)
+        if (routine == bound)
+            return recording;
+    ADD_FAILURE() << "a handler that the tests do not know is bound";
+    return nullptr;
+}
+
+// MainWindow's record, places, texts and all, with recording bindings.
+struct RecordingRecord {
+    RecordingRecord() {
+        const auto& source = kMainWindowRecord.components;
+        components.assign(source.begin(), source.end());
+        bindings.resize(source.size());
+        items.resize(source.size());
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            for (EventBinding binding : source[i].bindings)
+                bindings[i].push_back({binding.event, RecordingOf(binding.handler)});
+            for (MenuItemRecord item : source[i].items)
+                items[i].push_back({item.caption, RecordingOf(item.handler)});
+            components[i].bindings = bindings[i];
+            components[i].items = items[i];
+        }
+        record = kMainWindowRecord;
+        record.components = components;
+    }
+    std::vector<ComponentRecord> components;
+    std::vector<std::vector<EventBinding>> bindings;
+    std::vector<std::vector<MenuItemRecord>> items;
+    WindowRecord record;
+};
+
+const WindowRecord& MainWindowRecordThatRecords() {
+    static const RecordingRecord recording;
+    return recording.record;
+}
+
+} // namespace
+
+// The window's real ports, for the context that the environment hands every binding.
+struct RecordingPorts {
+    explicit RecordingPorts(Form* form)
+        : list(form->Control(Role::GameList)), searchBox(form->Control(Role::SearchBox)),
+          desktop(form) {}
+    GameListControl list;
+    Win32TextBox searchBox;
+    Win32Desktop desktop;
+    Win32Automation automation;
+    Win32Files files;
+    ProgressWindowControl progress{TestEnvironment().Loader()};
+    HandlerContext context{list, searchBox, desktop, automation, files, progress, {}, {}};
+};
+
+MainWindowTest::MainWindowTest() = default;
+MainWindowTest::~MainWindowTest() = default;
+
+void MainWindowTest::Record(Handler handler, const PointerArgs& args) {
+    events_.push_back({handler, list_ ? list_->SelectedRow() : -2, probe_ ? probe_() : 0});
+    if (run_)
+        handler(*run_, args);
+}
+
 void MainWindowTest::SetUp() {
     ASSERT_TRUE(TestEnvironment().Ready());
-    TestEnvironment().SetEventSink([this](HandlerId handler, const PointerArgs& args) {
-        events_.push_back({handler, list_ ? list_->SelectedRow() : -2, probe_ ? probe_() : 0});
-        if (run_)
-            RunHandler(handler, *run_, args);
-    });
-    form_ = TestEnvironment().Load(kMainWindowRecord);
+    g_recording = this;
+    form_ = TestEnvironment().Load(MainWindowRecordThatRecords());
     ASSERT_NE(form_, nullptr);
+    ports_ = std::make_unique<RecordingPorts>(form_);
+    TestEnvironment().SetHandlerContext(&ports_->context);
     hwnd_ = form_->hwnd;
     list_ = std::make_unique<GameListControl>(form_->Control(Role::GameList));
     ::SetForegroundWindow(hwnd_);
@@ -59,7 +147,9 @@ void MainWindowTest::TearDown() {
     if (hwnd_ && ::IsWindow(hwnd_))
         ::DestroyWindow(hwnd_);
     PumpFor(20);
-    TestEnvironment().SetEventSink(nullptr);
+    TestEnvironment().SetHandlerContext(nullptr);
+    ports_.reset();
+    g_recording = nullptr;
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -2,6 +2,9 @@
 // and a message pump that applies the program's own rules.
 #pragma once
 
+#include "acquire/fetch.h"
+#include "actions/link_actions.h"
+#include "actions/search.h"
 #include "app/form_win.h"
 #include "demo/real_input_win.h"
 #include "ui/game_list_win.h"
@@ -10,19 +13,30 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace velmora::test {
 
 struct RecordedEvent {
-    HandlerId handler;
+    Handler handler; // the routine the record binds: Bind<OnListDoubleClick>(), ...
     int selectedRow; // SelectedRow of GameList when the event was raised
     int probed;      // what the test's probe yielded then
 };
 
-// MainWindow, loaded in this process, brought to the foreground.
+struct RecordingPorts;
+
+// MainWindow, loaded in this process from a copy of its record whose bindings record each event
+// before they run the handler the record binds (only when `run_` is set), brought to the
+// foreground.
 class MainWindowTest : public ::testing::Test {
+public:
+    MainWindowTest();
+    ~MainWindowTest() override;
+    // The recording bindings' way in.
+    void Record(Handler handler, const PointerArgs& args);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -36,6 +50,9 @@ protected:
     std::vector<RecordedEvent> events_;
     std::function<int()> probe_;    // asked at each event
     HandlerContext* run_ = nullptr; // when set, events also run their handlers with it
+
+private:
+    std::unique_ptr<RecordingPorts> ports_; // the context the environment is given
 };
 
 // The form environment of the tests that load the program's windows in their own process.
