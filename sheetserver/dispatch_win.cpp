@@ -181,6 +181,30 @@ HRESULT DispatchObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARA
     return DISP_E_EXCEPTION;
 }
 
+HRESULT DispatchObject::ReturnText(VARIANT* result, const std::wstring& text) {
+    if (result) {
+        result->vt = VT_BSTR;
+        result->bstrVal = ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    }
+    return S_OK;
+}
+
+HRESULT DispatchObject::ReturnLong(VARIANT* result, LONG value) {
+    if (result) {
+        result->vt = VT_I4;
+        result->lVal = value;
+    }
+    return S_OK;
+}
+
+HRESULT DispatchObject::ReturnBool(VARIANT* result, bool value) {
+    if (result) {
+        result->vt = VT_BOOL;
+        result->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+    return S_OK;
+}
+
 HRESULT DispatchObject::ReturnObject(VARIANT* result, DispatchObject* object) {
     ComPtr<IDispatch> made = kit::Adopt<IDispatch>(object);
     if (result) {

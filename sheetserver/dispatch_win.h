@@ -9,6 +9,7 @@
 #include <wrl/client.h>
 
 #include <string>
+#include <utility>
 
 namespace sheetserver {
 
@@ -50,6 +51,11 @@ struct Failure {
     std::wstring description;
 };
 
+// Ends the member's call with the failure.
+[[noreturn]] inline void Fail(std::wstring description) {
+    throw Failure{std::move(description)};
+}
+
 class DispatchObject : public IDispatch {
 public:
     explicit DispatchObject(const GUID& interfaceId);
@@ -74,6 +80,10 @@ protected:
 
     // Hands a new object (one reference) to the caller's result, or releases it.
     static HRESULT ReturnObject(VARIANT* result, DispatchObject* object);
+    // A call's result of each other kind, where the caller asked for one; S_OK.
+    static HRESULT ReturnText(VARIANT* result, const std::wstring& text);
+    static HRESULT ReturnLong(VARIANT* result, LONG value);
+    static HRESULT ReturnBool(VARIANT* result, bool value);
 
 private:
     const GUID& interfaceId_;

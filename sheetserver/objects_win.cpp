@@ -1,11 +1,14 @@
 #include "sheetserver/objects_win.h"
 
+#include "sheetserver_dispids.h"
+
 #include "kit/handles_win.h"
 
 #include "sheetserver/download_win.h"
 #include "sheetserver/format_locale_win.h"
 #include "sheetserver/guids_win.h"
 #include "sheetserver/sheet_edit.h"
+#include "sheetserver/sheet_files_win.h"
 #include "sheetserver/test_switch_win.h"
 #include "sheetserver/text_win.h"
 #include "sheetserver/workbook_reader.h"
@@ -19,10 +22,7 @@ namespace sheetserver {
 namespace {
 
 constexpr std::uint64_t kMaxUnpacked = 512ull << 20;
-constexpr std::uint64_t kMaxCsv = 512ull << 20;
 constexpr LONG kCsvFormat = 6;
-
-[[noreturn]] void Fail(std::wstring description);
 
 // An open workbook: its bytes, and its sheets, each read when its cells are first needed.
 struct Book {
@@ -50,57 +50,6 @@ struct Session {
 };
 using SessionPtr = std::shared_ptr<Session>;
 
-[[noreturn]] void Fail(std::wstring description) {
-    throw Failure{std::move(description)};
-}
-
-std::string ReadLocalFile(const std::wstring& path, std::uint64_t maxBytes) {
-    const kit::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size{};
-    if (!file || !::GetFileSizeEx(file.Get(), &size))
-        Fail(L"The workbook file cannot be opened.");
-    if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes)
-        Fail(L"The workbook is larger than the download limit.");
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-    DWORD read = 0;
-    if (!bytes.empty() &&
-        (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-         read != bytes.size()))
-        Fail(L"The workbook file cannot be read.");
-    return bytes;
-}
-
-// Writes the active sheet as CSV in the ANSI code page, replacing the file, piece by piece.
-void SaveCsv(const Worksheet& sheet, const std::wstring& path) {
-    kit::UniqueFile file;
-    bool tried = false;
-    bool complete = true;
-    std::string ansi;
-    auto open = [&] {
-        if (!std::exchange(tried, true))
-            file.Reset(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-        return static_cast<bool>(file);
-    };
-    const bool fits = WriteCsv(sheet, kMaxCsv, [&](std::string_view piece) {
-        Utf8ToAnsi(piece, ansi);
-        // A test build told to die while saving leaves half a piece behind.
-        const DWORD length = static_cast<DWORD>(LengthToWrite(ansi.size()));
-        DWORD written = 0;
-        complete = complete && open() &&
-                   ::WriteFile(file.Get(), ansi.data(), length, &written, nullptr) &&
-                   written == ansi.size();
-        AfterSavedPiece();
-    });
-    if (!fits)
-        Fail(L"The sheet is too large to save.");
-    if (!open())
-        Fail(L"The file cannot be written.");
-    if (!complete)
-        Fail(L"The file could not be written completely.");
-}
-
 HRESULT ExpectCount(const Arguments& args, UINT count) {
     return args.Count() == count ? S_OK : DISP_E_BADPARAMCOUNT;
 }
@@ -112,7 +61,7 @@ public:
 
 private:
     HRESULT Call(DISPID id, WORD flags, const Arguments& args, VARIANT*) override {
-        if (id != 1 || !IsMethod(flags))
+        if (id != dispid::Range::Replace || !IsMethod(flags))
             return DISP_E_MEMBERNOTFOUND;
         std::wstring what, replacement;
         if (FAILED(ExpectCount(args, 2)))
@@ -137,19 +86,13 @@ private:
     HRESULT Call(DISPID id, WORD flags, const Arguments& args, VARIANT* result) override {
         if (FAILED(ExpectCount(args, 0)))
             return DISP_E_BADPARAMCOUNT;
-        if (id == 1 && IsMethod(flags)) { // Activate: this sheet's cells become the Cells
+        if (id == dispid::Worksheet::Activate && IsMethod(flags)) { // its cells become the Cells
             book_->data.activeSheet = sheet_;
             session_->active = book_;
             return S_OK;
         }
-        if (id == 2 && IsGet(flags)) {
-            if (result) {
-                result->vt = VT_BSTR;
-                result->bstrVal =
-                    ::SysAllocString(FromUtf8(book_->data.sheets[sheet_].name).c_str());
-            }
-            return S_OK;
-        }
+        if (id == dispid::Worksheet::Name && IsGet(flags))
+            return ReturnText(result, FromUtf8(book_->data.sheets[sheet_].name));
         return DISP_E_MEMBERNOTFOUND;
     }
 
@@ -166,7 +109,7 @@ public:
 private:
     HRESULT Call(DISPID id, WORD flags, const Arguments& args, VARIANT* result) override {
         const auto& sheets = book_->data.sheets;
-        if (id == DISPID_VALUE && (IsGet(flags) || IsMethod(flags))) { // Item(index or name)
+        if (id == dispid::Sheets::Item && (IsGet(flags) || IsMethod(flags))) { // index or name
             if (FAILED(ExpectCount(args, 1)))
                 return DISP_E_BADPARAMCOUNT;
             std::size_t found = sheets.size();
@@ -184,14 +127,10 @@ private:
                 Fail(L"There is no such sheet.");
             return ReturnObject(result, new WorksheetObject(session_, book_, found));
         }
-        if (id == 1 && IsGet(flags)) {
+        if (id == dispid::Sheets::Count && IsGet(flags)) {
             if (FAILED(ExpectCount(args, 0)))
                 return DISP_E_BADPARAMCOUNT;
-            if (result) {
-                result->vt = VT_I4;
-                result->lVal = static_cast<LONG>(sheets.size());
-            }
-            return S_OK;
+            return ReturnLong(result, static_cast<LONG>(sheets.size()));
         }
         return DISP_E_MEMBERNOTFOUND;
     }
@@ -207,14 +146,14 @@ public:
 
 private:
     HRESULT Call(DISPID id, WORD flags, const Arguments& args, VARIANT* result) override {
-        if (id == 1 && IsGet(flags)) {
+        if (id == dispid::Workbook::Sheets && IsGet(flags)) {
             if (FAILED(ExpectCount(args, 0)))
                 return DISP_E_BADPARAMCOUNT;
             return ReturnObject(result, new SheetsObject(session_, book_));
         }
-        if (id == 2 && IsMethod(flags))
+        if (id == dispid::Workbook::SaveAs && IsMethod(flags))
             return SaveAs(args);
-        if (id == 3 && IsMethod(flags)) { // Close: the workbook leaves the application
+        if (id == dispid::Workbook::Close && IsMethod(flags)) { // it leaves the application
             if (FAILED(ExpectCount(args, 0)))
                 return DISP_E_BADPARAMCOUNT;
             std::erase(session_->books, book_);
@@ -249,7 +188,7 @@ public:
 
 private:
     HRESULT Call(DISPID id, WORD flags, const Arguments& args, VARIANT* result) override {
-        if (id != 1 || !IsMethod(flags))
+        if (id != dispid::Workbooks::Open || !IsMethod(flags))
             return DISP_E_MEMBERNOTFOUND;
         std::wstring name;
         if (FAILED(ExpectCount(args, 1)))
@@ -286,7 +225,7 @@ private:
         if (FAILED(ExpectCount(args, 0)))
             return DISP_E_BADPARAMCOUNT;
         switch (id) {
-        case 1: // DisplayAlerts: kept, as the server never asks anything
+        case dispid::Application::DisplayAlerts: // kept, as the server never asks anything
             if (IsPut(flags)) {
                 bool value = false;
                 if (!ToBoolean(*args.PutValue(), value))
@@ -296,23 +235,19 @@ private:
             }
             if (!IsGet(flags))
                 break;
-            if (result) {
-                result->vt = VT_BOOL;
-                result->boolVal = session_->displayAlerts ? VARIANT_TRUE : VARIANT_FALSE;
-            }
-            return S_OK;
-        case 2:
+            return ReturnBool(result, session_->displayAlerts);
+        case dispid::Application::Workbooks:
             if (!IsGet(flags))
                 break;
             return ReturnObject(result, new WorkbooksObject(session_));
-        case 3: // Cells: those of the active workbook's active sheet
+        case dispid::Application::Cells: // those of the active workbook's active sheet
             if (!IsGet(flags))
                 break;
             if (!session_->active)
                 Fail(L"No workbook is open.");
             return ReturnObject(result,
                                 new Range(session_->active, session_->active->data.activeSheet));
-        case 4: // Quit: every workbook goes
+        case dispid::Application::Quit: // every workbook goes
             if (!IsMethod(flags))
                 break;
             session_->books.clear();

@@ -74,7 +74,4 @@ private:
     std::vector<std::size_t> openStarts_;
 };
 
-// Decodes XML character data with references into UTF-8. False on a malformed reference.
-bool DecodeXmlText(std::string_view raw, std::string& out);
-
 } // namespace sheetserver
