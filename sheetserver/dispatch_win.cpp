@@ -3,7 +3,7 @@
 #include "kit/com_values_win.h"
 
 #include "sheetserver/guids_win.h"
-#include "sheetserver/test_switch_win.h"
+#include "sheetserver/test_hooks_win.h"
 
 #include <new>
 

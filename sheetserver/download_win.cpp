@@ -200,11 +200,6 @@ bool IsWebAddress(const std::wstring& name) {
     return startsWith(L"http://") || startsWith(L"https://");
 }
 
-DownloadLimits& CurrentDownloadLimits() {
-    static DownloadLimits limits;
-    return limits;
-}
-
 bool Download(const std::wstring& url, const DownloadLimits& limits, std::string& body,
               std::wstring& error) {
     auto transfer = std::make_shared<Transfer>(url, limits);

@@ -18,9 +18,6 @@ struct DownloadLimits {
     int maxRedirects = 10; // followed per download, each to a web address
 };
 
-// The deadlines in force; a test may shorten them (SheetServerSetTimeoutsForTest).
-DownloadLimits& CurrentDownloadLimits();
-
 // The body of a 200 response, complete, after at most `maxRedirects` redirects. False, with a
 // description, for any other status, a refused or timed-out connection, a redirect to anything
 // but a web address or one too many, a body cut short, or one over the cap.

@@ -9,7 +9,7 @@
 #include "sheetserver/guids_win.h"
 #include "sheetserver/sheet_edit.h"
 #include "sheetserver/sheet_files_win.h"
-#include "sheetserver/test_switch_win.h"
+#include "sheetserver/test_hooks_win.h"
 #include "sheetserver/text_win.h"
 #include "sheetserver/workbook_reader.h"
 
@@ -196,7 +196,7 @@ private:
         if (!args.Text(0, name))
             return DISP_E_TYPEMISMATCH;
         BeforeOpen();
-        const DownloadLimits limits = CurrentDownloadLimits();
+        const DownloadLimits limits = DownloadLimitsInForce();
         std::string bytes;
         std::wstring error;
         if (!IsWebAddress(name))

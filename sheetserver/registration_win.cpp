@@ -16,12 +16,6 @@ namespace {
 
 const std::wstring kClassKey = std::wstring(L"CLSID\\") + kApplicationClassIdText;
 
-std::wstring ModulePath() {
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(ThisModule(), path, MAX_PATH);
-    return path;
-}
-
 bool SetValue(const std::wstring& keyPath, const wchar_t* name, const std::wstring& value) {
     kit::UniqueHkey key;
     if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
@@ -57,27 +51,28 @@ bool RegisterLibrary(const std::wstring& path) {
 
 } // namespace
 
-HRESULT RegisterServer(ServerKind kind) {
+std::wstring ModulePath() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(ThisModule(), path, MAX_PATH);
+    return path;
+}
+
+HRESULT RegisterServer(const ServerEntry& entry) {
     const std::wstring current = RegisteredClass();
     if (!current.empty() && !IsOurs(current))
         return SELFREG_E_CLASS;
     const std::wstring path = ModulePath();
     if (!RegisterLibrary(path))
         return SELFREG_E_TYPELIB;
-    const bool inProcess = kind == ServerKind::InProcess;
-    ::RegDeleteTreeW(HKEY_CLASSES_ROOT,
-                     (kClassKey + (inProcess ? L"\\LocalServer32" : L"\\InprocServer32")).c_str());
-    const std::wstring serverKey =
-        kClassKey + (inProcess ? L"\\InprocServer32" : L"\\LocalServer32");
+    ::RegDeleteTreeW(HKEY_CLASSES_ROOT, (kClassKey + L"\\" + entry.otherKey).c_str());
+    const std::wstring serverKey = kClassKey + L"\\" + entry.key;
     const bool ok =
         SetValue(kProgId, nullptr, L"Velmora sheet server") &&
         SetValue(std::wstring(kProgId) + L"\\CLSID", nullptr, kApplicationClassIdText) &&
         SetValue(kClassKey, nullptr, L"Velmora sheet server") &&
         SetValue(kClassKey + L"\\ProgID", nullptr, kProgId) &&
-        (inProcess ? SetValue(serverKey, nullptr, path) &&
-                         SetValue(serverKey, L"ThreadingModel", L"Apartment")
-                   // Quoted: the program's folder may hold spaces ("Program Files").
-                   : SetValue(serverKey, nullptr, L"\"" + path + L"\""));
+        SetValue(serverKey, nullptr, entry.command) &&
+        (!entry.threadingModel || SetValue(serverKey, L"ThreadingModel", entry.threadingModel));
     return ok ? S_OK : SELFREG_E_CLASS;
 }
 

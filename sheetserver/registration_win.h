@@ -5,16 +5,24 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace sheetserver {
 
-enum class ServerKind {
-    InProcess, // sheetserver.dll, InprocServer32
-    Local,     // sheetserver.exe, LocalServer32
+// How COM starts the server: the key under its class ("LocalServer32"), that key's values, and
+// the key of the other form of server, which goes, so that one form answers.
+struct ServerEntry {
+    const wchar_t* key;
+    std::wstring command;
+    const wchar_t* threadingModel; // null: none
+    const wchar_t* otherKey;
 };
 
-// Registers this module (the DLL or the EXE, by kind); the other kind's entry goes, so that one
-// form of the server answers. SELFREG_E_CLASS when another class holds the identifier.
-HRESULT RegisterServer(ServerKind kind);
+// The path of the module that holds the server.
+std::wstring ModulePath();
+
+// Registers the server with its entry. SELFREG_E_CLASS when another class holds the identifier.
+HRESULT RegisterServer(const ServerEntry& entry);
 // Takes away what RegisterServer wrote; the identifier only while it names this class.
 HRESULT UnregisterServer();
 

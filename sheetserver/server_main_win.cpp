@@ -12,7 +12,7 @@
 #include "sheetserver/dispatch_win.h"
 #include "sheetserver/guids_win.h"
 #include "sheetserver/registration_win.h"
-#include "sheetserver/test_switch_win.h"
+#include "sheetserver/test_hooks_win.h"
 
 #include <objbase.h>
 #include <shellapi.h>
@@ -88,7 +88,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return 2; // started by hand: there is nothing to show
     const wchar_t* option = arguments[1];
     if (Is(option, L"RegServer"))
-        return SUCCEEDED(RegisterServer(ServerKind::Local)) ? 0 : 1;
+        // Quoted: the program's folder may hold spaces ("Program Files").
+        return SUCCEEDED(RegisterServer(
+                   {L"LocalServer32", L"\"" + ModulePath() + L"\"", nullptr, L"InprocServer32"}))
+                   ? 0
+                   : 1;
     if (Is(option, L"UnregServer"))
         return SUCCEEDED(UnregisterServer()) ? 0 : 1;
     if (Is(option, L"Embedding") || Is(option, L"Automation"))

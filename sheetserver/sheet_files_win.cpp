@@ -3,7 +3,7 @@
 #include "kit/handles_win.h"
 #include "sheetserver/dispatch_win.h"
 #include "sheetserver/sheet_edit.h"
-#include "sheetserver/test_switch_win.h"
+#include "sheetserver/test_hooks_win.h"
 #include "sheetserver/text_win.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 // The test switch of the server's test build: see test_switch_win.h. Never linked into the
 // server that ships.
-#include "sheetserver/test_switch_win.h"
+#include "tests/sheetserver/test_switch_win.h"
 
 #include "kit/com_values_win.h"
 #include "kit/handles_win.h"
@@ -174,8 +174,7 @@ void LoadTestSwitch(const std::wstring& path) {
             Apply(settings, line.substr(0, equals), line.substr(equals + 1));
         start = end + 1;
     }
-    if (settings.limits)
-        CurrentDownloadLimits() = *settings.limits;
+
     LogLine("started " + std::to_string(::GetCurrentProcessId()));
 }
 
@@ -230,6 +229,14 @@ std::uint32_t ClientIdleLimitMs() {
 
 void ClientTakenAsGone() {
     LogLine("client gone");
+}
+
+DownloadLimits DownloadLimitsInForce() {
+    return Switch().limits.value_or(DownloadLimits{});
+}
+
+void SetDownloadLimitsForTest(const DownloadLimits& limits) {
+    Switch().limits = limits;
 }
 
 std::size_t LengthToWrite(std::size_t length) {

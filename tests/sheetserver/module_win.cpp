@@ -1,9 +1,9 @@
-// sheetserver.dll's entry points: the class object, registration in process, and a hook
-// through which in-process tests shorten the download deadlines. The DLL serves the tests and
-// the benchmark that run the server inside their own process; users get sheetserver.exe.
+// sheetserver.dll, the test build of the server in process, for the tests and the benchmarks
+// that run it inside their own process (never shipped; users get sheetserver.exe): the class
+// object, registration in process, and an export that shortens the download deadlines.
 #include "sheetserver/class_factory_win.h"
 #include "sheetserver/dispatch_win.h"
-#include "sheetserver/download_win.h"
+#include "tests/sheetserver/test_switch_win.h"
 #include "sheetserver/guids_win.h"
 #include "sheetserver/registration_win.h"
 
@@ -29,18 +29,19 @@ extern "C" HRESULT WINAPI DllCanUnloadNow() {
 }
 
 extern "C" HRESULT WINAPI DllRegisterServer() {
-    return RegisterServer(ServerKind::InProcess);
+    return RegisterServer({L"InprocServer32", ModulePath(), L"Apartment", L"LocalServer32"});
 }
 
 extern "C" HRESULT WINAPI DllUnregisterServer() {
     return UnregisterServer();
 }
 
-// For tests only: shorter download deadlines, so that a silent or dripping server is shown
-// quickly.
+// Shorter download deadlines, so that a silent or dripping server is shown quickly.
 extern "C" void WINAPI SheetServerSetTimeoutsForTest(DWORD connectMs, DWORD silenceMs,
                                                      DWORD totalMs) {
-    CurrentDownloadLimits().connectMs = connectMs;
-    CurrentDownloadLimits().silenceMs = silenceMs;
-    CurrentDownloadLimits().totalMs = totalMs;
+    DownloadLimits limits;
+    limits.connectMs = connectMs;
+    limits.silenceMs = silenceMs;
+    limits.totalMs = totalMs;
+    SetDownloadLimitsForTest(limits);
 }
