@@ -2,16 +2,13 @@
 
 #include "kit/byte_scan.h"
 #include "sheetserver/xml_text.h"
+#include "sheetserver/xml_values.h"
 
 #include <array>
 #include <cstring>
 
 namespace sheetserver {
 namespace {
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 // Bytes that end a name: white space and the markup characters around names.
 constexpr auto kNameEnds = [] {
@@ -174,7 +171,7 @@ XmlToken XmlScanner::ScanTag() {
     attributes_.clear();
     bool empty = false;
     for (;;) {
-        while (p < doc_.size() && IsSpace(doc_[p]))
+        while (p < doc_.size() && IsXmlSpace(doc_[p]))
             ++p;
         if (p >= doc_.size())
             return Short();
@@ -199,14 +196,14 @@ XmlToken XmlScanner::ScanTag() {
         const std::string_view attributeName = doc_.substr(attributeStart, p - attributeStart);
         if (attributeName.empty())
             return Fail();
-        while (p < doc_.size() && IsSpace(doc_[p]))
+        while (p < doc_.size() && IsXmlSpace(doc_[p]))
             ++p;
         if (p >= doc_.size())
             return Short();
         if (doc_[p] != '=')
             return Fail();
         ++p;
-        while (p < doc_.size() && IsSpace(doc_[p]))
+        while (p < doc_.size() && IsXmlSpace(doc_[p]))
             ++p;
         if (p >= doc_.size())
             return Short();

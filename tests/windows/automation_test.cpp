@@ -1,5 +1,7 @@
 // The automation client against real automation servers with type information: Wine's own
 // scripting objects, in process.
+#include "tests/windows/test_support_win.h"
+
 #include "acquire/automation_win.h"
 #include "kit/com_values_win.h"
 
@@ -7,7 +9,6 @@
 #include <windows.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace velmora::test {
 namespace {
@@ -16,13 +17,6 @@ std::string TempName(const char* stem) {
     char folder[MAX_PATH] = {};
     ::GetTempPathA(MAX_PATH, folder);
     return std::string(folder) + stem + std::to_string(::GetCurrentProcessId());
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class Automation : public ::testing::Test {
@@ -48,7 +42,7 @@ TEST_F(Automation, MethodsYieldObjectsAndTakeTextAndBooleanArguments) {
         stream.Invoke("Write", {std::string("")}); // an empty text is an empty string
         stream.Invoke("Close");
     }
-    EXPECT_EQ(ReadFile(path), "游戏,一\r\n");
+    EXPECT_EQ(FileBytes(path), "游戏,一\r\n");
     ::DeleteFileA(path.c_str());
 }
 
@@ -82,7 +76,7 @@ TEST_F(Automation, FailingCallsYieldEmptyReferencesAndTheSequenceGoesOn) {
     stream.Invoke("Write", {std::string("still works")});
     stream.Invoke("Close");
     stream.Reset();
-    EXPECT_EQ(ReadFile(path), "still works");
+    EXPECT_EQ(FileBytes(path), "still works");
     ::DeleteFileA(path.c_str());
 }
 

@@ -12,8 +12,6 @@
 #include <commctrl.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace velmora::test {
@@ -302,13 +300,6 @@ private:
     bool hadValue_ = false;
 };
 
-std::string FileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Links double-clicked in the list with the real desktop, so the real shell gets them. The
 // program's folder is the working folder, as in the program; a marker program waits in a
 // folder below it, where traversal links point; another copy of it is the registered handler
@@ -392,7 +383,7 @@ TEST_F(LinksThroughTheShell, TraversalLinksNeverStartAProgramAndWebLinksReachThe
     // Every legitimate link reached its handler, as it was...
     const bool allArrived = PumpUntil(
         [&] {
-            const std::string log = FileText(handler_ + ".log");
+            const std::string log = FileBytes(handler_ + ".log");
             for (const std::string& link : legitimate) {
                 if (log.find("\"" + link + "\"") == std::string::npos)
                     return false;
@@ -400,18 +391,18 @@ TEST_F(LinksThroughTheShell, TraversalLinksNeverStartAProgramAndWebLinksReachThe
             return true;
         },
         15000);
-    EXPECT_TRUE(allArrived) << FileText(handler_ + ".log");
+    EXPECT_TRUE(allArrived) << FileBytes(handler_ + ".log");
     PumpFor(1000); // time for a program that a traversal started to leave its mark
     // ...and no traversal started the marker, under any allowed start.
-    EXPECT_EQ(FileText(target_ + ".log"), "");
+    EXPECT_EQ(FileBytes(target_ + ".log"), "");
     EXPECT_EQ(::FindWindowA("#32770", nullptr), nullptr); // nothing was reported
 }
 
 TEST_F(LinksThroughTheShell, ASchemeWithoutAHandlerOpensNothing) {
     DoubleClickEach({"ed2k://|file|game.iso|1|0123|/", "ed2k:\\..\\link-target\\marker.exe"});
     PumpFor(1500);
-    EXPECT_EQ(FileText(handler_ + ".log"), "");
-    EXPECT_EQ(FileText(target_ + ".log"), "");
+    EXPECT_EQ(FileBytes(handler_ + ".log"), "");
+    EXPECT_EQ(FileBytes(target_ + ".log"), "");
     EXPECT_EQ(::FindWindowA("#32770", nullptr), nullptr);
 }
 

@@ -61,13 +61,18 @@ public:
             },
             timeoutMs);
     }
+    // The server processes that the log saw start.
+    std::vector<DWORD> ServerPids() const {
+        std::vector<DWORD> pids;
+        for (const std::string& line : Lines())
+            if (line.rfind("started ", 0) == 0)
+                pids.push_back(std::stoul(line.substr(8)));
+        return pids;
+    }
     // True once every server process that the log saw start has ended.
     bool ServersEnded(int timeoutMs) const {
         const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
-        for (const std::string& line : Lines()) {
-            if (line.rfind("started ", 0) != 0)
-                continue;
-            const DWORD pid = std::stoul(line.substr(8));
+        for (const DWORD pid : ServerPids()) {
             HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
             if (!process)
                 continue; // gone already
@@ -268,16 +273,13 @@ protected:
         ASSERT_TRUE(web_.Listening());
         web_.Serve("/650.xlsx", {200, FixtureBytes("fixture.xlsx")});
     }
-    // True while the server process that the log saw start is running.
+    // True while the server process that the log saw start first is running.
     static bool ServerRunning(const ServerSwitch& serverSwitch) {
-        for (const std::string& line : serverSwitch.Lines()) {
-            if (line.rfind("started ", 0) != 0)
-                continue;
-            const kit::UniqueHandle process(
-                ::OpenProcess(SYNCHRONIZE, FALSE, std::stoul(line.substr(8))));
-            return process && ::WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
-        }
-        return false;
+        const std::vector<DWORD> pids = serverSwitch.ServerPids();
+        if (pids.empty())
+            return false;
+        const kit::UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, pids.front()));
+        return process && ::WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
     }
 
     HttpServer web_{8650};

@@ -130,6 +130,20 @@ protected:
         ImportWorkbook(*context_, List(), url, kSheetIndex, kFirstDataRow, columnMap);
     }
 
+    // A fetch of a fixture workbook, served under its own name.
+    void FetchFixture(const std::string& name) {
+        server_.Serve("/" + name, {200, FixtureBytes(name.c_str())});
+        FetchFrom(server_.Url("/" + name));
+    }
+
+    // The rows of a workbook that gives a label and its value a row: columns 1 and 2.
+    std::vector<std::pair<std::string, std::string>> LabelledValues() {
+        std::vector<std::pair<std::string, std::string>> shown;
+        for (const auto& row : ListRows())
+            shown.emplace_back(row[1], row[2]);
+        return shown;
+    }
+
     Rows ListRows() {
         Rows rows;
         for (int r = 0; r < List().RowCount(); ++r) {
@@ -158,16 +172,14 @@ TEST_F(SheetServerFetch, FillsTheListFromTheServedWorkbookAndReleasesEverything)
     EXPECT_EQ(TemporaryCsvFiles(), filesBefore_);
     EXPECT_TRUE(module_.AllReleased());
     // The same workbook in a ZIP64 container, as some writers always make it.
-    server_.Serve("/zip64.xlsx", {200, FixtureBytes("zip64.xlsx")});
-    FetchFrom(server_.Url("/zip64.xlsx"));
+    FetchFixture("zip64.xlsx");
     EXPECT_EQ(ListRows(), kFixtureRows);
 }
 
 // formats.xlsx: each value in a cell format of its own, written as a spreadsheet in this
 // prefix's locale (Chinese, China) shows it. Group separators are left out.
 TEST_F(SheetServerFetch, WritesValuesAsTheirFormatsShowThem) {
-    server_.Serve("/formats.xlsx", {200, FixtureBytes("formats.xlsx")});
-    FetchFrom(server_.Url("/formats.xlsx"));
+    FetchFixture("formats.xlsx");
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"time", "14:40:30"},
         {"date and time", "03-08-2017 14:35:00"},
@@ -187,18 +199,14 @@ TEST_F(SheetServerFetch, WritesValuesAsTheirFormatsShowThem) {
         {"negative section", "(2.5)"},
         {"general", "1234567890123456"},
     };
-    std::vector<std::pair<std::string, std::string>> shown;
-    for (const auto& row : ListRows())
-        shown.emplace_back(row[1], row[2]);
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(LabelledValues(), expected);
     EXPECT_TRUE(module_.AllReleased());
 }
 
 // habits.xlsx: what writers other than ours write, each habit a label and its value, fetched
 // and converted by the server as a spreadsheet application would.
 TEST_F(SheetServerFetch, ConvertsWhatRealWritersWrite) {
-    server_.Serve("/habits.xlsx", {200, FixtureBytes("habits.xlsx")});
-    FetchFrom(server_.Url("/habits.xlsx"));
+    FetchFixture("habits.xlsx");
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"number with spaces", "40"},
         {"number with line breaks", "2.5"},
@@ -217,10 +225,7 @@ TEST_F(SheetServerFetch, ConvertsWhatRealWritersWrite) {
         {"row without a number", "30"},
         {"cells without references", "7"},
     };
-    std::vector<std::pair<std::string, std::string>> shown;
-    for (const auto& row : ListRows())
-        shown.emplace_back(row[1], row[2]);
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(LabelledValues(), expected);
     EXPECT_TRUE(module_.AllReleased());
 }
 
@@ -229,8 +234,7 @@ TEST_F(SheetServerFetch, ConvertsWhatRealWritersWrite) {
 TEST_F(SheetServerFetch, FetchesTheFirstSheetWhereverItsPartsAreAndWhateverTheOthersHold) {
     for (const char* fixture : {"elsewhere.xlsx", "streamed.xlsx", "four-sheets.xlsx"}) {
         SCOPED_TRACE(fixture);
-        server_.Serve(std::string("/") + fixture, {200, FixtureBytes(fixture)});
-        FetchFrom(server_.Url(std::string("/") + fixture));
+        FetchFixture(fixture);
         EXPECT_EQ(ListRows(), kFixtureRows);
     }
     EXPECT_TRUE(module_.AllReleased());

@@ -15,6 +15,8 @@
 #include "ui/progress_window_win.h"
 
 #include <array>
+#include <fstream>
+#include <sstream>
 
 #include <commctrl.h>
 
@@ -210,6 +212,13 @@ int BlackPixelsOfFirstRow(HWND list) {
             count += ::GetPixel(dc.Get(), x, y) == RGB(0, 0, 0);
     }
     return count;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
 }
 
 std::string BesideTestProgram(const char* fileName) {

@@ -85,6 +85,9 @@ HWND WaitForWindow(const char* className, const char* caption, int timeoutMs = 5
 // WM_SETREDRAW, so the style does not tell.)
 int BlackPixelsOfFirstRow(HWND list);
 
+// The bytes of a file; empty when there is none.
+std::string FileBytes(const std::string& path);
+
 // Path of a program beside the test program.
 std::string BesideTestProgram(const char* fileName);
 
