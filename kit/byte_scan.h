@@ -53,6 +53,8 @@ inline const char* FindByte(const char* p, const char* end, const char* readable
             return p + LowestSetBit(mask);
         p += 16;
     }
+#else
+    static_cast<void>(readable);
 #endif
     while (p < end && *p != c)
         ++p;

@@ -218,6 +218,16 @@ TEST_F(LinkActions, CopyTitleChosenWithTheMouseRunsAfterTheMenuHasClosed) {
     EXPECT_EQ(ClipboardBytes(), "游戏4");
 }
 
+// EnumChildWindows: the text of the message box's non-empty static control.
+BOOL CALLBACK TakeStaticText(HWND child, LPARAM out) {
+    char name[16] = {};
+    ::GetClassNameA(child, name, sizeof name);
+    const std::string text = WindowText(child);
+    if (lstrcmpiA(name, "Static") == 0 && !text.empty())
+        *reinterpret_cast<std::string*>(out) = text;
+    return TRUE;
+}
+
 TEST_F(LinkActions, OpenLinkShowsTheBoxAndOpensTheLinkOnlyAfterOk) {
     std::string boxText;
     std::atomic<bool> openedBeforeOk{false};
@@ -229,17 +239,7 @@ TEST_F(LinkActions, OpenLinkShowsTheBoxAndOpensTheLinkOnlyAfterOk) {
         HWND box = WaitForWindow("#32770", "信息：");
         if (!box)
             return;
-        ::EnumChildWindows(
-            box,
-            [](HWND child, LPARAM out) -> BOOL {
-                char name[16] = {};
-                ::GetClassNameA(child, name, sizeof name);
-                const std::string text = WindowText(child);
-                if (lstrcmpiA(name, "Static") == 0 && !text.empty())
-                    *reinterpret_cast<std::string*>(out) = text;
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&boxText));
+        ::EnumChildWindows(box, TakeStaticText, reinterpret_cast<LPARAM>(&boxText));
         ::Sleep(200);
         openedBeforeOk = desktop_->openCount > 0;
         PressKey(VK_RETURN); // OK

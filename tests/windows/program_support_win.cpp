@@ -27,26 +27,33 @@ void Program::Kill() {
         ::WaitForSingleObject(process_.hProcess, 5000);
 }
 
+namespace {
+
+struct WindowSearch {
+    DWORD pid;
+    HWND found;
+};
+
+// EnumWindows: the visible "Velmora" window of the process searched for.
+BOOL CALLBACK FindMainWindow(HWND hwnd, LPARAM param) {
+    auto& s = *reinterpret_cast<WindowSearch*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == s.pid && ::IsWindowVisible(hwnd) && WindowText(hwnd) == "Velmora") {
+        s.found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
 HWND Program::MainWindow(int timeoutMs) {
     const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
     ::WaitForInputIdle(process_.hProcess, timeoutMs);
     while (::GetTickCount64() < deadline) {
-        struct Search {
-            DWORD pid;
-            HWND found;
-        } search{process_.dwProcessId, nullptr};
-        ::EnumWindows(
-            [](HWND hwnd, LPARAM param) -> BOOL {
-                auto& s = *reinterpret_cast<Search*>(param);
-                DWORD pid = 0;
-                ::GetWindowThreadProcessId(hwnd, &pid);
-                if (pid == s.pid && ::IsWindowVisible(hwnd) && WindowText(hwnd) == "Velmora") {
-                    s.found = hwnd;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        WindowSearch search{process_.dwProcessId, nullptr};
+        ::EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
         if (search.found)
             return search.found;
         ::Sleep(20);
