@@ -16,3 +16,6 @@ if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
     endif()
     set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 endif()
+
+# Whether and how the packages are signed, at this source date.
+include(${CPACK_VELMORA_SOURCE_DIR}/packaging/signing.cmake)
