@@ -26,24 +26,41 @@ bool SetValue(const std::wstring& keyPath, const wchar_t* name, const std::wstri
                static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-// The class that "Excel.Application" names now, or empty when it names none. Windows shares
-// program identifiers between its 32-bit and 64-bit registry views, so a spreadsheet
-// application of either width is seen here.
-std::wstring RegisteredClass() {
+// The other registry view of a 64-bit Windows: the 32-bit one for a 64-bit server, the 64-bit
+// one for a 32-bit server. 32-bit Windows has one view, and ignores the flag.
+constexpr REGSAM kOtherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+
+// A key's default value, of at most 63 characters, or empty.
+std::wstring DefaultValue(HKEY root, const std::wstring& keyPath, REGSAM view) {
+    kit::UniqueHkey key;
+    if (::RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_QUERY_VALUE | view, key.Put()) !=
+        ERROR_SUCCESS)
+        return {};
     wchar_t value[64] = {};
-    LONG size = sizeof value;
-    if (::RegQueryValueW(HKEY_CLASSES_ROOT, (std::wstring(kProgId) + L"\\CLSID").c_str(), value,
-                         &size) != ERROR_SUCCESS)
+    DWORD type = 0;
+    DWORD size = sizeof value - sizeof(wchar_t);
+    if (::RegQueryValueExW(key.Get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value),
+                           &size) != ERROR_SUCCESS ||
+        type != REG_SZ)
         return {};
     return value;
 }
 
-// Whether the other view of a 64-bit Windows (the 32-bit one for a 64-bit server, and the other
-// way round) has this server's class too: a build of the other width is registered. Class keys,
-// unlike program identifiers, are kept apart by view. 32-bit Windows has one view, and ignores
-// the flag.
+// The classes that "Excel.Application" names now, in this server's view (the machine's and the
+// user's classes together) and in the machine's classes of the other view; each empty where it
+// names none. Windows 7 and later share program identifiers between the views, but Wine, like
+// Windows Vista, keeps a 32-bit program's identifier in the 32-bit view alone.
+std::wstring RegisteredClass() {
+    return DefaultValue(HKEY_CLASSES_ROOT, std::wstring(kProgId) + L"\\CLSID", 0);
+}
+std::wstring RegisteredClassInOtherView() {
+    return DefaultValue(HKEY_LOCAL_MACHINE,
+                        std::wstring(L"Software\\Classes\\") + kProgId + L"\\CLSID", kOtherView);
+}
+
+// Whether the other view has this server's class too: a build of the other width is
+// registered. Class keys are kept apart by view.
 bool OurClassInOtherView() {
-    constexpr REGSAM kOtherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
     kit::UniqueHkey key;
     return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, (L"Software\\Classes\\" + kClassKey).c_str(), 0,
                            KEY_QUERY_VALUE | kOtherView, key.Put()) == ERROR_SUCCESS;
@@ -71,9 +88,9 @@ std::wstring ModulePath() {
 }
 
 HRESULT RegisterServer(const ServerEntry& entry) {
-    const std::wstring current = RegisteredClass();
-    if (!current.empty() && !IsOurs(current))
-        return SELFREG_E_CLASS;
+    for (const std::wstring& current : {RegisteredClass(), RegisteredClassInOtherView()})
+        if (!current.empty() && !IsOurs(current))
+            return SELFREG_E_CLASS;
     const std::wstring path = ModulePath();
     if (!RegisterLibrary(path))
         return SELFREG_E_TYPELIB;
@@ -91,8 +108,8 @@ HRESULT RegisterServer(const ServerEntry& entry) {
 
 HRESULT UnregisterServer() {
     ::RegDeleteTreeW(HKEY_CLASSES_ROOT, kClassKey.c_str());
-    // Both views share the identifier: a build of the other width that is still registered
-    // keeps it. On 32-bit Windows the class just deleted was the only one.
+    // Where both views share the identifier, a build of the other width that is still
+    // registered keeps it. On 32-bit Windows the class just deleted was the only one.
     if (IsOurs(RegisteredClass()) && !OurClassInOtherView())
         ::RegDeleteTreeW(HKEY_CLASSES_ROOT, kProgId);
     ::UnRegisterTypeLib(kLibraryId, 1, 0, LOCALE_NEUTRAL,

@@ -158,8 +158,12 @@ for program in velmora.exe sheetserver.exe; do
     check "$program imports only what Windows 7 has" not_on_windows7 "$(staged "$build")/$program"
 done
 triple=$([ $width = 64 ] && echo x86_64 || echo i686)-w64-mingw32
-printf '#include <windows.h>\nint main(void) { return SetThreadDescription(GetCurrentThread(), L"x") != 0; }\n' >"$work/probe.c"
-$triple-gcc-posix -D_WIN32_WINNT=0x0A00 -o "$work/probe.exe" "$work/probe.c" 2>"$work/probe.log"
+cat >"$work/probe.c" <<'EOF'
+#include <windows.h>
+__declspec(dllimport) HRESULT WINAPI SetThreadDescription(HANDLE thread, PCWSTR description);
+int main(void) { return SetThreadDescription(GetCurrentThread(), L"x") != 0; }
+EOF
+$triple-gcc-posix -o "$work/probe.exe" "$work/probe.c" 2>"$work/probe.log"
 check "a program that calls SetThreadDescription fails that check (the check can fail)" bash -c "! { $(declare -f imports not_on_windows7); not_on_windows7 '$work/probe.exe'; }"
 
 # The prefixes of this test: each fresh, with its own wineserver, stopped on every way out.
@@ -315,7 +319,7 @@ if [ "$preset" = windows-x86 ]; then
     check "the 64-bit installer refuses while the 32-bit build is installed" test ! -e "$drive_c/Program Files/Velmora"
     # A stand-in of each width registered at once: the identifier stays while either is.
     mkdir -p "$drive_c/Apps/Server64"
-    cp "$(staged build/windows)/sheetserver.exe" "$drive_c/Apps/Server64/"
+    cp "build/windows/_CPack_Packages/win64/ZIP/Velmora-$version-win64/sheetserver.exe" "$drive_c/Apps/Server64/"
     velmora_wine 'C:\Apps\Server64\sheetserver.exe' /RegServer >/dev/null 2>&1
     check "a 64-bit stand-in registers beside the 32-bit one" test "$(REG_VIEW=/reg:64 server_entry)" = '"C:\Apps\Server64\sheetserver.exe"'
     velmora_wine "$(winepath -w "$installed/sheetserver.exe")" /UnregServer >/dev/null 2>&1
@@ -341,7 +345,7 @@ if [ "$preset" = windows-x86 ]; then
             installed="$drive_c/Program Files/Velmora"
         fi
         check "another Excel.Application registered in the ${other_view#/reg:}-bit view: the $installer_width-bit installer installs" test -f "$installed/velmora.exe"
-        check "... leaves Excel.Application naming the other class" test "$(progid_class)" = "$other"
+        check "... leaves Excel.Application naming the other class" test "$(REG_VIEW=$other_view progid_class)" = "$other"
         check "... and registers nothing" test -z "$(REG_VIEW=/reg:32 server_entry)$(REG_VIEW=/reg:64 server_entry)"
         check "... and its uninstaller removes it" uninstall "$installed"
         classes "$work/classes-after.reg"
