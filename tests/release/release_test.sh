@@ -391,5 +391,9 @@ for program in velmora.exe sheetserver.exe; do
 done
 rm -rf "$again"
 
-if [ $failures -eq 0 ]; then echo "Release ($width-bit): all checks passed"; else echo "Release ($width-bit): $failures checks failed"; fi
+if [ $failures -eq 0 ]; then
+    echo "Release ($width-bit): all checks passed: signatures, WinVerifyTrust, Windows 7's imports, install and uninstall, reproducible rebuilds"
+else
+    echo "Release ($width-bit): $failures checks failed"
+fi
 [ $failures -eq 0 ]
