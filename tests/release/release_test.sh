@@ -228,8 +228,22 @@ fetched_rows() {
     wait "$pid" 2>/dev/null
     grep -q '^rows=650 ' <<<"$fetched"
 }
-# Wine's WinVerifyTrust on a file: "trust=0x........".
-verdict() { velmora_wine "build/$preset/bin/velmora_verify_trust.exe" check "$(winepath -w "$1")" 2>/dev/null | tr -d '\r'; }
+# Inverts the byte at OFFSET of FILE, so the file surely differs there.
+flip_byte() {
+    local byte
+    byte=$(od -An -tu1 -j "$2" -N1 "$1" | tr -d ' ')
+    printf "\\$(printf '%03o' $((255 - byte)))" | dd of="$1" bs=1 seek="$2" conv=notrunc 2>/dev/null
+}
+# Wine's WinVerifyTrust on a file: "trust=0x........". A run that printed nothing never got
+# as far as asking (Wine's log of it is in verdict.log), so it is asked again, at most thrice.
+verdict() {
+    local answer attempt
+    for attempt in 1 2 3; do
+        answer=$(velmora_wine "build/$preset/bin/velmora_verify_trust.exe" check "$(winepath -w "$1")" 2>>"$work/verdict.log" | tr -d '\r')
+        [ -n "$answer" ] && break
+    done
+    echo "$answer"
+}
 
 echo "A fresh $width-bit prefix: the signed installer, fetch, uninstall"
 use_prefix "$preset" "$work/prefix"
@@ -243,7 +257,7 @@ check "the installer ran silently and put the files in Program Files\\Velmora" \
 check "the uninstaller it wrote is signed and timestamped too" verify "$installed/uninstall.exe"
 check "Wine's WinVerifyTrust accepts the installed velmora.exe" test "$(verdict "$installed/velmora.exe")" = trust=0x00000000
 cp "$installed/velmora.exe" "$work/changed.exe"
-printf '\x01' | dd of="$work/changed.exe" bs=1 seek=4096 conv=notrunc 2>/dev/null
+flip_byte "$work/changed.exe" 4096
 check "... and refuses it with one byte changed (TRUST_E_BAD_DIGEST)" test "$(verdict "$work/changed.exe")" = trust=0x80096010
 check "... and refuses the unsigned build (TRUST_E_NOSIGNATURE)" test "$(verdict "$(staged "$build")/velmora.exe")" = trust=0x800b0100
 check "the Start-menu shortcut is there" test -f "$shortcut"
