@@ -26,9 +26,12 @@ bool SetValue(const std::wstring& keyPath, const wchar_t* name, const std::wstri
                static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
+constexpr bool kIs64Bit = sizeof(void*) == 8;
+// The type library's platform: this server's width.
+constexpr SYSKIND kSysKind = kIs64Bit ? SYS_WIN64 : SYS_WIN32;
 // The other registry view of a 64-bit Windows: the 32-bit one for a 64-bit server, the 64-bit
 // one for a 32-bit server. 32-bit Windows has one view, and ignores the flag.
-constexpr REGSAM kOtherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+constexpr REGSAM kOtherView = kIs64Bit ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
 
 // A key's default value, of at most 63 characters, or empty.
 std::wstring DefaultValue(HKEY root, const std::wstring& keyPath, REGSAM view) {
@@ -112,8 +115,7 @@ HRESULT UnregisterServer() {
     // registered keeps it. On 32-bit Windows the class just deleted was the only one.
     if (IsOurs(RegisteredClass()) && !OurClassInOtherView())
         ::RegDeleteTreeW(HKEY_CLASSES_ROOT, kProgId);
-    ::UnRegisterTypeLib(kLibraryId, 1, 0, LOCALE_NEUTRAL,
-                        sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
+    ::UnRegisterTypeLib(kLibraryId, 1, 0, LOCALE_NEUTRAL, kSysKind);
     return S_OK;
 }
 

@@ -33,8 +33,8 @@ fi
 
 preset=${1:-windows}
 case "$preset" in
-windows) width=64 sys=win64 toolchain=cmake/mingw-w64.cmake ;;
-windows-x86) width=32 sys=win32 toolchain=cmake/mingw-w64-i686.cmake ;;
+windows) width=64 sys=win64 triple=x86_64-w64-mingw32 ;;
+windows-x86) width=32 sys=win32 triple=i686-w64-mingw32 ;;
 *) echo "No preset '$preset': windows or windows-x86" >&2; exit 2 ;;
 esac
 version=$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -49,6 +49,7 @@ failures=0
 check() { # check DESCRIPTION COMMAND...
     if "${@:2}" >/dev/null 2>&1; then echo "  ok    $1"; else echo "  FAIL  $1"; failures=$((failures + 1)); fi
 }
+fails() { ! "$@"; } # for the checks that a command refuses
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -110,30 +111,33 @@ package_signed "$root/$build" "$root/$signed" timestamp >"$work/signed.log" 2>&1
     { cat "$work/signed.log"; exit 1; }
 
 echo "Signatures"
-# osslsigncode's verdict against the throwaway root: the signature and its timestamp.
+# What osslsigncode finds of a file's signature against the throwaway root; fails when it
+# does not verify.
+verification() { osslsigncode verify -in "$1" -CAfile "$certs/root.pem" -TSA-CAfile "$certs/root.pem" 2>&1; }
+# The signature and its timestamp verify.
 verify() {
     local out
-    out=$(osslsigncode verify -in "$1" -CAfile "$certs/root.pem" -TSA-CAfile "$certs/root.pem" 2>&1) &&
+    out=$(verification "$1") &&
         grep -q '^Signature verification: ok' <<<"$out" &&
         grep -q '^Timestamp Server Signature verification: ok' <<<"$out"
 }
+signed_at() { verification "$1" | grep -q "Signing time: $(date -u -d "@$2" '+%b %e %H:%M:%S %Y')"; }
 unzip -q -o "$signed/Velmora-$version-$sys.zip" -d "$work/unzipped"
 for f in "$(staged "$signed")/velmora.exe" "$(staged "$signed")/sheetserver.exe" \
     "$work/unzipped/Velmora-$version-$sys/velmora.exe" \
     "$work/unzipped/Velmora-$version-$sys/sheetserver.exe" "$signed_setup"; do
     check "${f#"$work"/} is signed and timestamped, and verifies against the test root" verify "$f"
 done
-check "the signing time is the source date" bash -c "osslsigncode verify -in '$signed_setup' -CAfile '$certs/root.pem' -TSA-CAfile '$certs/root.pem' 2>&1 | grep -q \"Signing time: \$(LC_ALL=C date -u -d @$sign_epoch '+%b %e %H:%M:%S %Y')\""
+check "the signing time is the source date" signed_at "$signed_setup" "$sign_epoch"
 osslsigncode sign -pkcs12 "$certs/stranger.p12" -readpass "$certs/password.txt" -h sha256 \
     -in "$(staged "$build")/velmora.exe" -out "$work/stranger.exe" >/dev/null 2>&1
-refused() { ! verify "$1"; }
-check "a program signed by a stranger does not verify (the check can fail)" refused "$work/stranger.exe"
-check "... nor an unsigned one" refused "$setup"
+check "a program signed by a stranger does not verify (the check can fail)" fails verify "$work/stranger.exe"
+check "... nor an unsigned one" fails verify "$setup"
 
 echo "Windows 7"
 # "dll:function" for each import of a program.
 imports() {
-    x86_64-w64-mingw32-objdump -p "$1" | awk -F'\t' '
+    $triple-objdump -p "$1" | awk -F'\t' '
         /DLL Name:/ { split($2, a, " "); dll = tolower(a[3]) }
         /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_]/ { split($3, b, " "); print dll ":" b[2] }'
 }
@@ -147,24 +151,23 @@ not_on_windows7() {
                     if (w[1] == "dll") dll[w[2]] = 1
                     if (w[1] == "missing") missing[w[2]] = 1 } }
         !($1 in dll) || ($2 in missing) { print }')
-    local major minor
-    major=$(x86_64-w64-mingw32-objdump -p "$1" | awk '/^MajorSubsystemVersion/ { print $2 }')
-    minor=$(x86_64-w64-mingw32-objdump -p "$1" | awk '/^MinorSubsystemVersion/ { print $2 }')
-    [ $((major * 100 + minor)) -gt 601 ] && found+=" subsystem version $major.$minor"
+    local version
+    version=$($triple-objdump -p "$1" | awk '/^MajorSubsystemVersion/ { major = $2 }
+        /^MinorSubsystemVersion/ { minor = $2 } END { print major * 100 + minor, major "." minor }')
+    [ "${version% *}" -gt 601 ] && found+=" subsystem version ${version#* }"
     [ -n "$found" ] && echo "$found"
     [ -z "$found" ]
 }
 for program in velmora.exe sheetserver.exe; do
     check "$program imports only what Windows 7 has" not_on_windows7 "$(staged "$build")/$program"
 done
-triple=$([ $width = 64 ] && echo x86_64 || echo i686)-w64-mingw32
 cat >"$work/probe.c" <<'EOF'
 #include <windows.h>
 __declspec(dllimport) HRESULT WINAPI SetThreadDescription(HANDLE thread, PCWSTR description);
 int main(void) { return SetThreadDescription(GetCurrentThread(), L"x") != 0; }
 EOF
 $triple-gcc-posix -o "$work/probe.exe" "$work/probe.c" 2>"$work/probe.log"
-check "a program that calls SetThreadDescription fails that check (the check can fail)" bash -c "! { $(declare -f imports not_on_windows7); not_on_windows7 '$work/probe.exe'; }"
+check "a program that calls SetThreadDescription fails that check (the check can fail)" fails not_on_windows7 "$work/probe.exe"
 
 # The prefixes of this test: each fresh, with its own wineserver, stopped on every way out.
 source scripts/wine-env # for winepath
@@ -275,8 +278,8 @@ switch_texts() {
 check "the test build of the server holds the test switch (the check below can fail)" \
     switch_texts "build/$preset/bin/sheetserver_test.exe"
 for program in velmora.exe sheetserver.exe; do
-    check "the installed $program holds no test switch" bash -c "! { $(declare -f switch_texts); switch_texts '$installed/$program'; }"
-    check "... and exports nothing for tests" bash -c "! x86_64-w64-mingw32-objdump -p '$installed/$program' | grep -qi 'ForTest'"
+    check "the installed $program holds no test switch" fails switch_texts "$installed/$program"
+    check "... and exports nothing for tests" fails grep -qi ForTest <($triple-objdump -p "$installed/$program")
 done
 
 check "the installed velmora.exe shows the sample's 650 rows" fetched_rows "$installed/velmora.exe"
@@ -374,8 +377,7 @@ mkdir -p "$again/src"
 git ls-files -z | xargs -0 cp --parents -t "$again/src"
 (
     cd "$again/src" &&
-    cmake -S . -B ../out -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DVELMORA_BENCHMARKS=OFF &&
+    cmake --preset "$preset" -B ../out -DBUILD_TESTING=OFF -DVELMORA_BENCHMARKS=OFF &&
     cmake --build ../out --target package -j2
 ) >"$again.log" 2>&1 || { tail -n 40 "$again.log"; exit 1; }
 same() { # same DESCRIPTION FILE OTHER
