@@ -8,7 +8,8 @@
 //                                   lines by the host's locale, which may lack UTF-8)
 //   velmora_driver menu             right-clicks the selected row; waits for the context menu
 //   velmora_driver key NAME         sends a key (esc) to the main window
-//   velmora_driver hold SECONDS     keeps Wine's desktop alive for a test run, then ends
+//   velmora_driver hold SECONDS     keeps Wine's desktop alive for a test run, then ends;
+//                                   prints "held" once its window, and so the desktop, is up
 //   velmora_driver hold-clipboard MS  holds the clipboard open, as a busy program would
 #include "kit/gdi_scopes_win.h"
 #include "kit/wide_text_win.h"
@@ -218,11 +219,15 @@ int SendKey(const char* name) {
 }
 
 // Wine's desktop process lives while some window does. Started with its output on a file of
-// its own, it then does not hold the test runner's pipe, as it would when each test program
-// started it anew.
+// its own, it then does not hold the test runner's pipe, as it might when a test program
+// started it. The runner waits for "held" before it starts any.
 int Hold(const char* seconds) {
     HWND hwnd = ::CreateWindowExA(0, "STATIC", "velmora-hold", WS_POPUP, 0, 0, 1, 1, nullptr,
                                   nullptr, nullptr, nullptr);
+    if (!hwnd)
+        return 1;
+    std::printf("held\n");
+    std::fflush(stdout);
     const ULONGLONG deadline = ::GetTickCount64() + std::strtoull(seconds, nullptr, 10) * 1000;
     MSG msg{};
     while (::GetTickCount64() < deadline) {
